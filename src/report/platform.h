@@ -1,0 +1,41 @@
+// The operating system's file and process services, as the program needs them.
+//
+// Exactly one implementation is linked into a program: platform_posix.cpp,
+// platform_win32.cpp, or a test's own. Each maps its system's error numbers to
+// the program's error codes, so that nothing above this interface depends on
+// the system it runs on. An error code of 0 means success.
+#pragma once
+
+#include <cstdint>
+
+namespace vorn::platform {
+
+using FileHandle = std::intptr_t;
+using ErrorCode = std::uint16_t;
+
+// Opens an existing file for reading only, held exclusively while open.
+ErrorCode open_input(const char* name, FileHandle& file);
+
+// Creates the file, or truncates an existing one, for writing only, held
+// exclusively while open. A failure leaves no new file behind.
+ErrorCode create_output(const char* name, FileHandle& file);
+
+// One read of at most `capacity` bytes; `transferred` is 0 at the end of the file.
+ErrorCode read_some(FileHandle file, unsigned char* buffer, std::uint32_t capacity,
+                    std::uint32_t& transferred);
+
+// One write attempt; gives the number of bytes written, 0 on any failure.
+std::uint32_t write_some(FileHandle file, const unsigned char* data, std::uint32_t size);
+
+void close_file(FileHandle file);
+
+// A character device, such as a console, is written out line by line.
+bool is_character_device(FileHandle file);
+
+// Hands the bytes to standard output in one write.
+void write_standard_output(const char* text, std::uint32_t size);
+
+// Ends the process at once with the status, flushing and closing nothing.
+[[noreturn]] void end_process(std::uint32_t status);
+
+}  // namespace vorn::platform

@@ -1,0 +1,172 @@
+// POSIX services in place of the Windows ones. Windows opens both files with
+// share mode 0; here each file is held under an exclusive flock(2) lock while
+// open, and a lock held elsewhere fails the open as a sharing violation would.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "report/platform.h"
+
+namespace vorn::platform {
+
+namespace {
+
+// The program's codes for the Windows errors nearest to each errno.
+constexpr ErrorCode file_not_found = 2;
+constexpr ErrorCode path_not_found = 3;
+constexpr ErrorCode too_many_open_files = 4;
+constexpr ErrorCode access_denied = 5;
+constexpr ErrorCode write_protect = 150;
+constexpr ErrorCode read_fault = 161;
+constexpr ErrorCode general_failure = 162;
+
+ErrorCode error_code(int error) {
+    switch (error) {
+        case ENOENT: return file_not_found;
+        case ENOTDIR:
+        case ELOOP:
+        case ENAMETOOLONG: return path_not_found;
+        case EMFILE:
+        case ENFILE: return too_many_open_files;
+        case EACCES:
+        case EPERM:
+        case EISDIR: return access_denied;
+        case EROFS: return write_protect;
+        default: return general_failure;
+    }
+}
+
+// Takes the exclusive lock; only another holder is an error. Where the file
+// system cannot lock at all, the file is used unlocked.
+ErrorCode lock_exclusively(int fd) {
+    while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        switch (errno) {
+            case EINTR: continue;
+            case EWOULDBLOCK: return access_denied;
+            case ENOLCK:
+            case EOPNOTSUPP:
+            case EINVAL: return 0;
+            default: return error_code(errno);
+        }
+    }
+    return 0;
+}
+
+int open_retrying(const char* name, int flags, mode_t mode) {
+    int fd = -1;
+    do {
+        fd = ::open(name, flags | O_CLOEXEC | O_NOCTTY, mode);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+}  // namespace
+
+ErrorCode open_input(const char* name, FileHandle& file) {
+    const int fd = open_retrying(name, O_RDONLY, 0);
+    if (fd < 0) {
+        return error_code(errno);
+    }
+    // A directory opens for reading here but never on Windows.
+    struct stat status {};
+    ErrorCode code = fstat(fd, &status) != 0 ? error_code(errno) : 0;
+    if (code == 0 && S_ISDIR(status.st_mode)) {
+        code = access_denied;
+    }
+    if (code == 0) {
+        code = lock_exclusively(fd);
+    }
+    if (code != 0) {
+        ::close(fd);
+        return code;
+    }
+    file = fd;
+    return 0;
+}
+
+ErrorCode create_output(const char* name, FileHandle& file) {
+    // Truncating only once the lock is held keeps a file that another process
+    // holds intact; knowing whether the file is new lets a failure remove it.
+    bool created = true;
+    int fd = open_retrying(name, O_WRONLY | O_CREAT | O_EXCL, 0666);
+    if (fd < 0 && errno == EEXIST) {
+        created = false;
+        fd = open_retrying(name, O_WRONLY, 0);
+    }
+    if (fd < 0) {
+        return error_code(errno);
+    }
+    ErrorCode code = lock_exclusively(fd);
+    struct stat status {};
+    if (code == 0 && fstat(fd, &status) != 0) {
+        code = error_code(errno);
+    }
+    if (code == 0 && S_ISREG(status.st_mode) && ftruncate(fd, 0) != 0) {
+        code = error_code(errno);
+    }
+    if (code != 0) {
+        ::close(fd);
+        if (created) {
+            ::unlink(name);
+        }
+        return code;
+    }
+    file = fd;
+    return 0;
+}
+
+ErrorCode read_some(FileHandle file, unsigned char* buffer, std::uint32_t capacity,
+                    std::uint32_t& transferred) {
+    ssize_t result = 0;
+    do {
+        result = ::read(static_cast<int>(file), buffer, capacity);
+    } while (result < 0 && errno == EINTR);
+    if (result < 0) {
+        transferred = 0;
+        return errno == EIO ? read_fault : error_code(errno);
+    }
+    transferred = static_cast<std::uint32_t>(result);
+    return 0;
+}
+
+std::uint32_t write_some(FileHandle file, const unsigned char* data, std::uint32_t size) {
+    ssize_t result = 0;
+    do {
+        result = ::write(static_cast<int>(file), data, size);
+    } while (result < 0 && errno == EINTR);
+    return result < 0 ? 0 : static_cast<std::uint32_t>(result);
+}
+
+void close_file(FileHandle file) {
+    ::close(static_cast<int>(file));
+}
+
+bool is_character_device(FileHandle file) {
+    struct stat status {};
+    return fstat(static_cast<int>(file), &status) == 0 && S_ISCHR(status.st_mode);
+}
+
+void write_standard_output(const char* text, std::uint32_t size) {
+    // The report is the last word of a failing run: a short write is retried,
+    // and a failing standard output is given up on silently.
+    while (size > 0) {
+        const ssize_t result = ::write(STDOUT_FILENO, text, size);
+        if (result < 0 && errno == EINTR) {
+            continue;
+        }
+        if (result <= 0) {
+            return;
+        }
+        text += result;
+        size -= static_cast<std::uint32_t>(result);
+    }
+}
+
+[[noreturn]] void end_process(std::uint32_t status) {
+    ::_exit(static_cast<int>(status));
+}
+
+}  // namespace vorn::platform

@@ -1,0 +1,341 @@
+#include "report/text_file.h"
+
+#include <charconv>
+#include <cstring>
+
+#include "report/check_locations.h"
+#include "report/platform.h"
+
+namespace vorn {
+
+std::uint16_t io_status = 0;
+
+namespace {
+
+constexpr std::uint32_t buffer_size = 256;
+constexpr std::uint32_t longest_number_text = 255;
+
+enum class FileMode { closed, input, output };
+
+// One value serves the whole run: bound to the input, closed, then bound
+// afresh to the output.
+struct TextFile {
+    platform::FileHandle handle;
+    FileMode mode;
+    bool writes_each_line;
+    bool input_ended;
+    // Input: buffer[position, held) is still unread. Output: buffer[0, held).
+    std::uint32_t position;
+    std::uint32_t held;
+    unsigned char buffer[buffer_size];
+};
+
+TextFile text_file;
+
+void record(platform::ErrorCode code) {
+    if (io_status == 0) {
+        io_status = code;
+    }
+}
+
+void bind_afresh() {
+    text_file.mode = FileMode::closed;
+    text_file.writes_each_line = false;
+    text_file.input_ended = false;
+    text_file.position = 0;
+    text_file.held = 0;
+}
+
+// A failed read ends the input where it failed.
+void refill() {
+    text_file.position = 0;
+    text_file.held = 0;
+    if (text_file.input_ended) {
+        return;
+    }
+    std::uint32_t transferred = 0;
+    const platform::ErrorCode code =
+        platform::read_some(text_file.handle, text_file.buffer, buffer_size, transferred);
+    if (code != 0) {
+        record(code);
+        text_file.input_ended = true;
+        return;
+    }
+    text_file.held = transferred;
+    text_file.input_ended = transferred == 0;
+}
+
+// Gives the next unread byte without consuming it; false at the end of the input.
+bool peek_byte(unsigned char& byte) {
+    if (text_file.position == text_file.held) {
+        refill();
+        if (text_file.held == 0) {
+            return false;
+        }
+    }
+    byte = text_file.buffer[text_file.position];
+    return true;
+}
+
+bool is_separator(unsigned char byte) {
+    return byte == '\t' || byte == '\n' || byte == '\r' || byte == ' ';
+}
+
+// The value of a digit in any base up to 16; 16 for a byte that is none.
+std::uint32_t digit_value(unsigned char byte) {
+    if (byte >= '0' && byte <= '9') {
+        return byte - '0';
+    }
+    if (byte >= 'A' && byte <= 'F') {
+        return byte - 'A' + 10u;
+    }
+    if (byte >= 'a' && byte <= 'f') {
+        return byte - 'a' + 10u;
+    }
+    return 16;
+}
+
+// Converts a number's text; false when it is malformed or out of range.
+bool parse_integer(const unsigned char* text, std::uint32_t length, std::int32_t& value) {
+    std::uint32_t i = 0;
+    bool negative = false;
+    if (i < length && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    std::uint32_t base = 10;
+    if (i < length) {
+        switch (text[i]) {
+            case '$': base = 16; break;
+            case '%': base = 2; break;
+            case '&': base = 8; break;
+            default: break;
+        }
+        if (base != 10) {
+            ++i;
+        }
+    }
+    if (i == length) {
+        return false;
+    }
+    // Decimal text covers exactly the int32 range; prefixed text gives any
+    // 32-bit pattern, read as two's complement.
+    std::uint32_t limit = 0xFFFFFFFFu;
+    if (base == 10) {
+        limit = negative ? 0x80000000u : 0x7FFFFFFFu;
+    }
+    std::uint32_t magnitude = 0;
+    for (; i < length; ++i) {
+        const std::uint32_t digit = digit_value(text[i]);
+        if (digit >= base || magnitude > (limit - digit) / base) {
+            return false;
+        }
+        magnitude = magnitude * base + digit;
+    }
+    value = static_cast<std::int32_t>(negative ? 0u - magnitude : magnitude);
+    return true;
+}
+
+// A shortfall, whatever its cause, records error_short_write; the buffer
+// counts as empty afterwards either way.
+void write_out() {
+    std::uint32_t written = 0;
+    while (written < text_file.held) {
+        const std::uint32_t transferred = platform::write_some(
+            text_file.handle, text_file.buffer + written, text_file.held - written);
+        if (transferred == 0) {
+            break;
+        }
+        written += transferred;
+    }
+    if (written < text_file.held) {
+        record(error_short_write);
+    }
+    text_file.held = 0;
+}
+
+void append(const char* bytes, std::uint32_t size) {
+    while (size > buffer_size - text_file.held) {
+        const std::uint32_t space = buffer_size - text_file.held;
+        std::memcpy(text_file.buffer + text_file.held, bytes, space);
+        text_file.held = buffer_size;
+        write_out();
+        bytes += space;
+        size -= space;
+    }
+    std::memcpy(text_file.buffer + text_file.held, bytes, size);
+    text_file.held += size;
+}
+
+std::uint32_t format_decimal(std::int32_t value, char* text, std::uint32_t capacity) {
+    const std::to_chars_result result = std::to_chars(text, text + capacity, value);
+    return static_cast<std::uint32_t>(result.ptr - text);
+}
+
+// Writes 8 upper-case hexadecimal digits.
+void format_hex8(std::uint32_t value, char* text) {
+    constexpr char hex_digits[] = "0123456789ABCDEF";
+    for (int i = 7; i >= 0; --i) {
+        text[i] = hex_digits[value & 0xFu];
+        value >>= 4;
+    }
+}
+
+// The four-line report, then the end of the process. The output file is
+// neither written out nor closed on the way.
+[[noreturn]] void stop(std::uint16_t code, std::uint32_t location) {
+    char line[64];
+    std::uint32_t length = 0;
+    const auto put = [&](const char* text) {
+        const std::size_t size = std::strlen(text);
+        std::memcpy(line + length, text, size);
+        length += static_cast<std::uint32_t>(size);
+    };
+    const auto put_hex8 = [&](std::uint32_t value) {
+        format_hex8(value, line + length);
+        length += 8;
+    };
+
+    put("Runtime error ");
+    length += format_decimal(code, line + length, sizeof line - length);
+    put(" at 0x");
+    put_hex8(location);
+    put("\r\n");
+    platform::write_standard_output(line, length);
+
+    length = 0;
+    put("  0x");
+    put_hex8(location);
+    put("\r\n");
+    platform::write_standard_output(line, length);
+
+    length = 0;
+    put("  0x");
+    put_hex8(check_location::caller_of_run);
+    put("\r\n");
+    platform::write_standard_output(line, length);
+
+    platform::write_standard_output("\r\n", 2);
+    platform::end_process(code);
+}
+
+}  // namespace
+
+void open_input(const char* name) {
+    bind_afresh();
+    if (io_status != 0) {
+        return;
+    }
+    const platform::ErrorCode code = platform::open_input(name, text_file.handle);
+    if (code != 0) {
+        record(code);
+        return;
+    }
+    text_file.mode = FileMode::input;
+}
+
+void create_output(const char* name) {
+    bind_afresh();
+    if (io_status != 0) {
+        return;
+    }
+    const platform::ErrorCode code = platform::create_output(name, text_file.handle);
+    if (code != 0) {
+        record(code);
+        return;
+    }
+    text_file.mode = FileMode::output;
+    text_file.writes_each_line = platform::is_character_device(text_file.handle);
+}
+
+std::int32_t read_integer() {
+    if (io_status != 0) {
+        return 0;
+    }
+    if (text_file.position == text_file.held) {
+        refill();
+    }
+    // Nothing at all left to read: the text is empty. This code replaces an
+    // OS code recorded by a failed read.
+    if (text_file.held == 0) {
+        io_status = error_malformed_number;
+        return 0;
+    }
+    unsigned char byte = 0;
+    do {
+        if (!peek_byte(byte)) {
+            return 0;  // The input ended among separators.
+        }
+        if (is_separator(byte)) {
+            ++text_file.position;
+        }
+    } while (is_separator(byte));
+
+    unsigned char text[longest_number_text];
+    std::uint32_t length = 0;
+    while (length < longest_number_text && peek_byte(byte) && !is_separator(byte)) {
+        text[length++] = byte;
+        ++text_file.position;
+    }
+    std::int32_t value = 0;
+    if (!parse_integer(text, length, value)) {
+        io_status = error_malformed_number;
+        return 0;
+    }
+    return value;
+}
+
+void skip_line() {
+    if (io_status != 0) {
+        return;
+    }
+    unsigned char byte = 0;
+    while (peek_byte(byte)) {
+        ++text_file.position;
+        if (byte == '\n') {
+            return;
+        }
+        if (byte == '\r') {
+            if (peek_byte(byte) && byte == '\n') {
+                ++text_file.position;
+            }
+            return;
+        }
+    }
+}
+
+void write_integer_line(std::int32_t value) {
+    if (io_status != 0) {
+        return;
+    }
+    char text[16];
+    append(text, format_decimal(value, text, sizeof text));
+    append("\r\n", 2);
+    if (text_file.writes_each_line) {
+        write_out();
+    }
+}
+
+void close_file() {
+    if (io_status != 0) {
+        return;
+    }
+    if (text_file.mode == FileMode::output) {
+        write_out();
+    }
+    if (text_file.mode != FileMode::closed) {
+        platform::close_file(text_file.handle);
+    }
+    text_file.mode = FileMode::closed;
+}
+
+void check_io(std::uint32_t location) {
+    if (io_status == 0) {
+        return;
+    }
+    const std::uint16_t code = io_status;
+    io_status = 0;
+    stop(code, location);
+}
+
+}  // namespace vorn

@@ -1,0 +1,343 @@
+// Runs the built program as a user would: in a fresh folder per case, with real
+// files, and checks the exact bytes of "vorn.out", standard output and the exit
+// status. The command that starts the program follows "--" on the command
+// line, so the same cases run against any build of it.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "report/check_locations.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> program_command;
+
+struct RunResult {
+    int status = -1;
+    std::string standard_output;
+    std::string standard_error;
+};
+
+std::string read_all(int fd) {
+    std::string text;
+    char chunk[4096];
+    ssize_t got = 0;
+    while ((got = read(fd, chunk, sizeof chunk)) > 0) {
+        text.append(chunk, static_cast<std::size_t>(got));
+    }
+    return text;
+}
+
+std::optional<std::string> file_bytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return std::nullopt;
+    }
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void write_file(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// A fresh folder that the program runs in, removed afterwards.
+class RunFolder {
+public:
+    RunFolder() {
+        std::string pattern = (fs::temp_directory_path() / "vorn-run-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) {
+            throw std::runtime_error("mkdtemp failed");
+        }
+        path_ = pattern;
+    }
+    ~RunFolder() {
+        std::error_code ignored;
+        fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
+        fs::remove_all(path_, ignored);
+    }
+    RunFolder(const RunFolder&) = delete;
+    RunFolder& operator=(const RunFolder&) = delete;
+
+    fs::path operator/(const char* name) const { return path_ / name; }
+
+    // Starts the program with no arguments beyond the command, standard input
+    // from /dev/null, and both outputs captured.
+    RunResult run() const {
+        int out_pipe[2];
+        int err_pipe[2];
+        if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) {
+            throw std::runtime_error("pipe failed");
+        }
+        const pid_t child = fork();
+        if (child == 0) {
+            const int null_input = open("/dev/null", O_RDONLY);
+            dup2(null_input, STDIN_FILENO);
+            dup2(out_pipe[1], STDOUT_FILENO);
+            dup2(err_pipe[1], STDERR_FILENO);
+            for (const int fd : {out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1], null_input}) {
+                close(fd);
+            }
+            if (chdir(path_.c_str()) != 0) {
+                _exit(250);
+            }
+            std::vector<char*> argv;
+            for (const std::string& word : program_command) {
+                argv.push_back(const_cast<char*>(word.c_str()));
+            }
+            argv.push_back(nullptr);
+            execvp(argv[0], argv.data());
+            _exit(251);
+        }
+        close(out_pipe[1]);
+        close(err_pipe[1]);
+        RunResult result;
+        // The report is a few dozen bytes, far below a pipe's capacity, so
+        // reading one pipe after the other cannot deadlock.
+        result.standard_output = read_all(out_pipe[0]);
+        result.standard_error = read_all(err_pipe[0]);
+        close(out_pipe[0]);
+        close(err_pipe[0]);
+        int wait_status = 0;
+        waitpid(child, &wait_status, 0);
+        result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -WTERMSIG(wait_status);
+        return result;
+    }
+
+private:
+    fs::path path_;
+};
+
+std::string lines(std::initializer_list<long long> values) {
+    std::string text;
+    for (const long long value : values) {
+        text += std::to_string(value) + "\r\n";
+    }
+    return text;
+}
+
+struct CountCase {
+    const char* input;
+    std::string output;
+};
+
+TEST(Run, WritesTheSevenCounts) {
+    const CountCase cases[] = {
+        {"1 100\r\n", lines({19, 19, 10, 2, 1, 1, 0})},
+        {"1 1000\r\n", lines({271, 271, 181, 54, 36, 36, 4})},
+        {"300 399\r\n", lines({100, 19, 19, 19, 19, 2, 2})},
+        {"309 309\r\n", lines({1, 1, 1, 1, 1, 1, 1})},
+        {"5 5\r\n", lines({0, 0, 0, 0, 0, 0, 0})},
+        {"1 1\r\n", lines({0, 0, 0, 0, 0, 0, 0})},
+        {"10 10\r\n", lines({0, 0, 1, 0, 0, 0, 0})},
+        {"90 109\r\n", lines({2, 11, 11, 1, 1, 2, 0})},
+        {"10 9\r\n", lines({0, 0, 0, 0, 0, 0, 0})},
+        {"40 3\r\n", lines({-12, -4, -3, -1, -1, 0, 0})},
+        {"1 2147483647\r\n",
+         lines({1311833135, 1306452585, 1306452585, 764007576, 764007649, 761023610, 422067326})},
+        {"2147483647 2147483647\r\n", lines({1, 0, 0, 0, 0, 0, 0})},
+        // A = -2147483648 wraps round to 2147483647 when lowered by one.
+        {"-2147483648 100", lines({19 - 1311833135, 19 - 1306452585, 10 - 1306452585,
+                                   2 - 764007576, 1 - 764007649, 1 - 761023610, -422067326})},
+        {"0 100", lines({19, 19, 10, 2, 1, 1, 0})},
+        {"  $1 %1100100 trailing words\n", lines({19, 19, 10, 2, 1, 1, 0})},
+        {"1\n100\n", lines({19, 19, 10, 2, 1, 1, 0})},
+    };
+    for (const CountCase& c : cases) {
+        RunFolder folder;
+        write_file(folder / "vorn.in", c.input);
+        write_file(folder / "vorn.out", "an older, longer report that must be replaced\r\n");
+        const RunResult result = folder.run();
+        EXPECT_EQ(result.status, 0) << c.input;
+        EXPECT_EQ(result.standard_output, "") << c.input;
+        EXPECT_EQ(result.standard_error, "") << c.input;
+        EXPECT_EQ(file_bytes(folder / "vorn.out"), c.output) << c.input;
+        EXPECT_EQ(file_bytes(folder / "vorn.in"), c.input) << "the input is left as it was";
+    }
+}
+
+TEST(Run, TypicalReportIs24Bytes) {
+    RunFolder folder;
+    write_file(folder / "vorn.in", "1 100\r\n");
+    ASSERT_EQ(folder.run().status, 0);
+    EXPECT_EQ(fs::file_size(folder / "vorn.out"), 24u);
+}
+
+// What a failing run must leave of "vorn.out".
+enum class OutputAfter { absent, untouched };
+
+struct FailureCase {
+    const char* what;
+    std::function<void(const RunFolder&)> arrange;
+    int code;
+    std::uint32_t location;
+    OutputAfter output;
+};
+
+const char* const earlier_report = "earlier report\r\n";
+
+void arrange_input(const RunFolder& folder, const char* bytes) {
+    write_file(folder / "vorn.in", bytes);
+}
+
+void expect_stop(const RunResult& result, int code, std::uint32_t location, const char* what) {
+    EXPECT_EQ(result.status, code) << what;
+    const std::regex report(
+        "Runtime error ([0-9]+) at 0x([0-9A-F]{8})\r\n  0x\\2\r\n  0x[0-9A-F]{8}\r\n\r\n");
+    std::smatch parts;
+    ASSERT_TRUE(std::regex_match(result.standard_output, parts, report))
+        << what << ": " << result.standard_output;
+    EXPECT_EQ(std::stoi(parts[1]), code) << what;
+    EXPECT_EQ(std::stoul(parts[2], nullptr, 16), location) << what;
+    EXPECT_EQ(result.standard_error, "") << what;
+}
+
+void run_failure(const FailureCase& c) {
+    RunFolder folder;
+    if (c.output == OutputAfter::untouched) {
+        write_file(folder / "vorn.out", earlier_report);
+    }
+    c.arrange(folder);
+    expect_stop(folder.run(), c.code, c.location, c.what);
+    if (c.output == OutputAfter::untouched) {
+        EXPECT_EQ(file_bytes(folder / "vorn.out"), earlier_report) << c.what;
+    } else {
+        EXPECT_FALSE(fs::exists(fs::symlink_status(folder / "vorn.out"))) << c.what;
+    }
+}
+
+namespace location = vorn::check_location;
+
+TEST(Run, StopsOnBadInputWithoutTouchingTheOutput) {
+    const auto input = [](const char* bytes) {
+        return [bytes](const RunFolder& folder) { arrange_input(folder, bytes); };
+    };
+    const FailureCase cases[] = {
+        {"empty input", input(""), 106, location::read_bounds, OutputAfter::absent},
+        {"one number and no line end", input("5"), 106, location::read_bounds, OutputAfter::absent},
+        {"a letter", input("5 x\r\n"), 106, location::read_bounds, OutputAfter::untouched},
+        {"a comma", input("1,2\r\n"), 106, location::read_bounds, OutputAfter::untouched},
+        {"too large", input("2147483648 1"), 106, location::read_bounds, OutputAfter::absent},
+        {"byte-order mark", input("\xEF\xBB\xBF" "1 2"), 106, location::read_bounds,
+         OutputAfter::untouched},
+        {"missing input", [](const RunFolder&) {}, 2, location::open_input, OutputAfter::absent},
+        {"missing input, output kept", [](const RunFolder&) {}, 2, location::open_input,
+         OutputAfter::untouched},
+        {"input is a folder", [](const RunFolder& folder) { fs::create_directory(folder / "vorn.in"); },
+         5, location::open_input, OutputAfter::untouched},
+    };
+    for (const FailureCase& c : cases) {
+        run_failure(c);
+    }
+}
+
+TEST(Run, StopsWhenTheOutputCannotBeCreated) {
+    RunFolder folder;
+    write_file(folder / "vorn.in", "1 100\r\n");
+    fs::create_directory(folder / "vorn.out");
+    expect_stop(folder.run(), 5, location::create_output, "output is a folder");
+    EXPECT_TRUE(fs::is_directory(folder / "vorn.out"));
+}
+
+// Faults that exist only where POSIX locks and devices do.
+class PosixRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (program_command.size() != 1) {
+            GTEST_SKIP() << "flock(2) and /dev/full exist only for the POSIX build";
+        }
+    }
+};
+
+// Holds "name" as another process would: flock conflicts between separate
+// open file descriptions, so this process's lock stands against the child's.
+class HeldLock {
+public:
+    explicit HeldLock(const fs::path& path) : fd_(open(path.c_str(), O_RDONLY)) {
+        if (fd_ < 0 || flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+            throw std::runtime_error("could not lock " + path.string());
+        }
+    }
+    ~HeldLock() { close(fd_); }
+    HeldLock(const HeldLock&) = delete;
+    HeldLock& operator=(const HeldLock&) = delete;
+
+private:
+    int fd_;
+};
+
+TEST_F(PosixRun, StopsWhenTheInputIsLockedElsewhere) {
+    RunFolder folder;
+    write_file(folder / "vorn.in", "1 100\r\n");
+    write_file(folder / "vorn.out", earlier_report);
+    const HeldLock lock(folder / "vorn.in");
+    expect_stop(folder.run(), 5, location::open_input, "input locked");
+    EXPECT_EQ(file_bytes(folder / "vorn.out"), earlier_report);
+}
+
+TEST_F(PosixRun, StopsWithoutTruncatingAnOutputLockedElsewhere) {
+    RunFolder folder;
+    write_file(folder / "vorn.in", "1 100\r\n");
+    write_file(folder / "vorn.out", earlier_report);
+    const HeldLock lock(folder / "vorn.out");
+    expect_stop(folder.run(), 5, location::create_output, "output locked");
+    EXPECT_EQ(file_bytes(folder / "vorn.out"), earlier_report);
+}
+
+TEST_F(PosixRun, ShortWriteToADeviceStopsAfterTheFirstLine) {
+    RunFolder folder;
+    write_file(folder / "vorn.in", "1 100\r\n");
+    fs::create_symlink("/dev/full", folder / "vorn.out");
+    expect_stop(folder.run(), 101, location::first_line, "output is /dev/full");
+}
+
+TEST_F(PosixRun, StopsOnAReadOnlyOutput) {
+    if (geteuid() == 0) {
+        GTEST_SKIP() << "root may write a read-only file, so this fault cannot be made as root";
+    }
+    RunFolder folder;
+    write_file(folder / "vorn.in", "1 100\r\n");
+    write_file(folder / "vorn.out", earlier_report);
+    fs::permissions(folder / "vorn.out", fs::perms::owner_read);
+    expect_stop(folder.run(), 5, location::create_output, "read-only output");
+    EXPECT_EQ(file_bytes(folder / "vorn.out"), earlier_report);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--") {
+            program_command.assign(argv + i + 1, argv + argc);
+            break;
+        }
+    }
+    // The program runs in another folder: a relative path must not depend on it.
+    for (std::string& word : program_command) {
+        if (word.find('/') != std::string::npos) {
+            word = fs::absolute(word).string();
+        }
+    }
+    if (program_command.empty()) {
+        std::fprintf(stderr, "usage: %s [gtest options] -- COMMAND [WORDS...]\n", argv[0]);
+        return 2;
+    }
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,155 @@
+#include "report/text_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "memory_platform.h"
+
+namespace vorn {
+namespace {
+
+constexpr std::int32_t int32_min = std::numeric_limits<std::int32_t>::min();
+constexpr std::uint16_t malformed = error_malformed_number;
+
+struct ReadCase {
+    const char* what;
+    std::string input;
+    std::int32_t first;
+    std::int32_t second;
+    std::uint16_t status;
+};
+
+// Reads the two numbers and the rest of the line, as the run does.
+struct ReadResult {
+    std::int32_t first;
+    std::int32_t second;
+    std::uint16_t status;
+};
+
+ReadResult read_bounds(const std::string& input, std::uint32_t read_chunk) {
+    memory_platform::reset();
+    memory_platform::set_read_chunk(read_chunk);
+    memory_platform::put_file("vorn.in", input);
+    io_status = 0;
+    open_input("vorn.in");
+    ReadResult result{};
+    result.first = read_integer();
+    result.second = read_integer();
+    skip_line();
+    result.status = io_status;
+    io_status = 0;
+    close_file();
+    return result;
+}
+
+TEST(ReadInteger, TableOfInputs) {
+    const ReadCase cases[] = {
+        {"empty file", "", 0, 0, malformed},
+        {"second number finds the end at once", "5", 5, 0, malformed},
+        {"input ends during the skip", "5\n", 5, 0, 0},
+        {"only separators", "\n \t\r\n", 0, 0, malformed},
+        {"separators across lines", "  5\t\r\n 7 junk\r\n", 5, 7, 0},
+        {"numbers on separate lines", "1\n2\n", 1, 2, 0},
+        {"third number is skipped", "1 2 3\r\nx", 1, 2, 0},
+        {"letter after the first", "5 x", 5, 0, malformed},
+        {"first malformed: second is not read", "x 5", 0, 0, malformed},
+        {"hexadecimal", "$1F 10", 31, 10, 0},
+        {"lower-case hexadecimal", "$ff -$a", 255, -10, 0},
+        {"binary and octal", "%101 &17", 5, 15, 0},
+        {"signs", "+7 -0", 7, 0, 0},
+        {"largest decimal", "2147483647 1", 2147483647, 1, 0},
+        {"decimal one too large", "2147483648 1", 0, 0, malformed},
+        {"smallest decimal", "-2147483648 1", int32_min, 1, 0},
+        {"decimal one too small", "-2147483649 1", 0, 0, malformed},
+        {"decimal far too large", "99999999999 1", 0, 0, malformed},
+        {"decimal 2^32 - 1", "4294967295 1", 0, 0, malformed},
+        {"hexadecimal all ones", "$FFFFFFFF 1", -1, 1, 0},
+        {"hexadecimal sign bit", "$80000000 -$80000000", int32_min, int32_min, 0},
+        {"hexadecimal too large", "$100000000 1", 0, 0, malformed},
+        {"octal all ones", "&37777777777 0", -1, 0, 0},
+        {"binary 32 ones", "%11111111111111111111111111111111 0", -1, 0, 0},
+        {"binary 33 ones", "%111111111111111111111111111111111 0", 0, 0, malformed},
+        {"digit not below the base", "%102 1", 0, 0, malformed},
+        {"octal 8", "&8 1", 0, 0, malformed},
+        {"hexadecimal letter past F", "$1G 1", 0, 0, malformed},
+        {"sign alone", "- 1", 0, 0, malformed},
+        {"prefix alone", "1 $", 1, 0, malformed},
+        {"two signs", "+-1 2", 0, 0, malformed},
+        {"prefix before sign", "$-1 2", 0, 0, malformed},
+        {"comma", "1,2", 0, 0, malformed},
+        {"byte-order mark", "\xEF\xBB\xBF" "1 2", 0, 0, malformed},
+        {"NUL belongs to the text", std::string("12\0 3", 5), 0, 0, malformed},
+        {"vertical tab belongs to the text", "1\v 2", 0, 0, malformed},
+        {"255 digits then one", std::string(254, '0') + "7 8", 7, 8, 0},
+        {"256th byte starts the next number", std::string(256, '0') + " 3", 0, 0, 0},
+        {"300 digits overflow", std::string(300, '1') + " 1", 0, 0, malformed},
+        {"298 zeros and 12", std::string(298, '0') + "12 1", 0, 12, 0},
+        {"lone CR ends the line", "1 2\r3", 1, 2, 0},
+    };
+    for (const ReadCase& c : cases) {
+        for (const std::uint32_t chunk : {1u, 2u, 7u, 256u}) {
+            const ReadResult got = read_bounds(c.input, chunk);
+            EXPECT_EQ(got.first, c.first) << c.what << ", reads of " << chunk;
+            EXPECT_EQ(got.second, c.second) << c.what << ", reads of " << chunk;
+            EXPECT_EQ(got.status, c.status) << c.what << ", reads of " << chunk;
+        }
+    }
+}
+
+TEST(ReadInteger, MissingFileIsRecordedAndLaterOperationsDoNothing) {
+    memory_platform::reset();
+    io_status = 0;
+    open_input("vorn.in");
+    EXPECT_EQ(io_status, 2);
+    EXPECT_EQ(read_integer(), 0);
+    skip_line();
+    EXPECT_EQ(io_status, 2);
+    io_status = 0;
+}
+
+std::string written_lines(const std::vector<std::int32_t>& values) {
+    memory_platform::reset();
+    io_status = 0;
+    create_output("vorn.out");
+    for (const std::int32_t value : values) {
+        write_integer_line(value);
+    }
+    close_file();
+    EXPECT_EQ(io_status, 0);
+    return memory_platform::file("vorn.out").value_or("(no file)");
+}
+
+TEST(WriteIntegerLine, DecimalTextAndCrLf) {
+    EXPECT_EQ(written_lines({-5}), "-5\r\n");
+    EXPECT_EQ(written_lines({0, 7, 2147483647, int32_min}),
+              "0\r\n7\r\n2147483647\r\n-2147483648\r\n");
+    EXPECT_EQ(written_lines({}), "");
+    // More than one buffer's worth reaches the file whole and in order.
+    std::string expected;
+    for (int i = 0; i < 40; ++i) {
+        expected += "-1234567890\r\n";
+    }
+    EXPECT_EQ(written_lines(std::vector<std::int32_t>(40, -1234567890)), expected);
+}
+
+TEST(CheckIo, StopsWithTheFourLineReport) {
+    memory_platform::reset();
+    io_status = 106;
+    try {
+        check_io(0x00401020);
+        FAIL() << "check_io returned with an error pending";
+    } catch (const memory_platform::ProcessEnded& ended) {
+        EXPECT_EQ(ended.status, 106u);
+    }
+    EXPECT_EQ(memory_platform::standard_output(),
+              "Runtime error 106 at 0x00401020\r\n  0x00401020\r\n  0x00401000\r\n\r\n");
+    EXPECT_EQ(io_status, 0);
+    check_io(0x00401030);  // Nothing pending: returns.
+}
+
+}  // namespace
+}  // namespace vorn

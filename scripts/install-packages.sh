@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that the builds and tests need, where missing.
+# Installs the Debian packages that the builds and tests need, where missing:
+# the native toolchain, MinGW-w64 for the 32-bit Windows build, and Wine
+# (with its i386 part) to run that build.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ libgtest-dev)
+packages=(cmake ninja-build g++ libgtest-dev g++-mingw-w64-i686-posix wine wine32:i386)
 
 missing=()
 for package in "${packages[@]}"; do
@@ -11,10 +13,15 @@ for package in "${packages[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
+needs_i386=no
+dpkg --print-foreign-architectures | grep -qx i386 || needs_i386=yes
+
 if [ "$(id -u)" -ne 0 ]; then
     echo "Missing packages: ${missing[*]}. As root, run:" >&2
+    [ "$needs_i386" = yes ] && echo "  dpkg --add-architecture i386" >&2
     echo "  apt-get update && apt-get install -y ${missing[*]}" >&2
     exit 1
 fi
+[ "$needs_i386" = yes ] && dpkg --add-architecture i386
 apt-get update -q
 DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"

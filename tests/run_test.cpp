@@ -28,6 +28,8 @@ namespace fs = std::filesystem;
 namespace {
 
 std::vector<std::string> program_command;
+// A Windows program that holds a file open; empty for the POSIX build.
+std::string windows_holder;
 
 struct RunResult {
     int status = -1;
@@ -57,6 +59,16 @@ void write_file(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
+[[noreturn]] void exec(const std::vector<std::string>& command) {
+    std::vector<char*> argv;
+    for (const std::string& word : command) {
+        argv.push_back(const_cast<char*>(word.c_str()));
+    }
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+    _exit(251);
+}
+
 // A fresh folder that the program runs in, removed afterwards.
 class RunFolder {
 public:
@@ -76,6 +88,7 @@ public:
     RunFolder& operator=(const RunFolder&) = delete;
 
     fs::path operator/(const char* name) const { return path_ / name; }
+    const fs::path& path() const { return path_; }
 
     // Starts the program with no arguments beyond the command, standard input
     // from /dev/null, and both outputs captured.
@@ -97,13 +110,7 @@ public:
             if (chdir(path_.c_str()) != 0) {
                 _exit(250);
             }
-            std::vector<char*> argv;
-            for (const std::string& word : program_command) {
-                argv.push_back(const_cast<char*>(word.c_str()));
-            }
-            argv.push_back(nullptr);
-            execvp(argv[0], argv.data());
-            _exit(251);
+            exec(program_command);
         }
         close(out_pipe[1]);
         close(err_pipe[1]);
@@ -255,59 +262,97 @@ TEST(Run, StopsWhenTheOutputCannotBeCreated) {
     EXPECT_TRUE(fs::is_directory(folder / "vorn.out"));
 }
 
-// Faults that exist only where POSIX locks and devices do.
-class PosixRun : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (program_command.size() != 1) {
-            GTEST_SKIP() << "flock(2) and /dev/full exist only for the POSIX build";
-        }
-    }
-};
-
-// Holds "name" as another process would: flock conflicts between separate
-// open file descriptions, so this process's lock stands against the child's.
-class HeldLock {
+// Holds a file open as another process would, for the platform under test:
+// on Windows a helper program opens it with share mode 0 and keeps it open
+// until its standard input closes; on POSIX this process takes the flock,
+// which conflicts with the program's own lock on another open of the file.
+class HeldFile {
 public:
-    explicit HeldLock(const fs::path& path) : fd_(open(path.c_str(), O_RDONLY)) {
-        if (fd_ < 0 || flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-            throw std::runtime_error("could not lock " + path.string());
+    HeldFile(const RunFolder& folder, const char* name) {
+        if (windows_holder.empty()) {
+            fd_ = open((folder / name).c_str(), O_RDONLY);
+            if (fd_ < 0 || flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+                throw std::runtime_error(std::string("could not lock ") + name);
+            }
+            return;
+        }
+        // The holder starts the way the program does, through the same launcher.
+        std::vector<std::string> command(program_command.begin(), program_command.end() - 1);
+        command.push_back(windows_holder);
+        command.push_back(name);
+        int to_holder[2];
+        int from_holder[2];
+        if (pipe(to_holder) != 0 || pipe(from_holder) != 0) {
+            throw std::runtime_error("pipe failed");
+        }
+        holder_ = fork();
+        if (holder_ == 0) {
+            dup2(to_holder[0], STDIN_FILENO);
+            dup2(from_holder[1], STDOUT_FILENO);
+            for (const int fd : {to_holder[0], to_holder[1], from_holder[0], from_holder[1]}) {
+                close(fd);
+            }
+            if (chdir(folder.path().c_str()) != 0) {
+                _exit(250);
+            }
+            exec(command);
+        }
+        close(to_holder[0]);
+        close(from_holder[1]);
+        fd_ = to_holder[1];
+        // The holder says "held" once the file is open, or ends saying nothing.
+        std::string said;
+        char byte = 0;
+        while (said.find('\n') == std::string::npos && read(from_holder[0], &byte, 1) == 1) {
+            said += byte;
+        }
+        close(from_holder[0]);
+        if (said != "held\n") {
+            throw std::runtime_error(std::string("the holder could not open ") + name);
         }
     }
-    ~HeldLock() { close(fd_); }
-    HeldLock(const HeldLock&) = delete;
-    HeldLock& operator=(const HeldLock&) = delete;
+    ~HeldFile() {
+        close(fd_);
+        if (holder_ > 0) {
+            waitpid(holder_, nullptr, 0);
+        }
+    }
+    HeldFile(const HeldFile&) = delete;
+    HeldFile& operator=(const HeldFile&) = delete;
 
 private:
-    int fd_;
+    int fd_ = -1;
+    pid_t holder_ = -1;
 };
 
-TEST_F(PosixRun, StopsWhenTheInputIsLockedElsewhere) {
+TEST(Run, StopsWhenTheInputIsHeldElsewhere) {
     RunFolder folder;
     write_file(folder / "vorn.in", "1 100\r\n");
     write_file(folder / "vorn.out", earlier_report);
-    const HeldLock lock(folder / "vorn.in");
-    expect_stop(folder.run(), 5, location::open_input, "input locked");
+    const HeldFile held(folder, "vorn.in");
+    expect_stop(folder.run(), 5, location::open_input, "input held");
     EXPECT_EQ(file_bytes(folder / "vorn.out"), earlier_report);
 }
 
-TEST_F(PosixRun, StopsWithoutTruncatingAnOutputLockedElsewhere) {
+TEST(Run, StopsWithoutTruncatingAnOutputHeldElsewhere) {
     RunFolder folder;
     write_file(folder / "vorn.in", "1 100\r\n");
     write_file(folder / "vorn.out", earlier_report);
-    const HeldLock lock(folder / "vorn.out");
-    expect_stop(folder.run(), 5, location::create_output, "output locked");
+    const HeldFile held(folder, "vorn.out");
+    expect_stop(folder.run(), 5, location::create_output, "output held");
     EXPECT_EQ(file_bytes(folder / "vorn.out"), earlier_report);
 }
 
-TEST_F(PosixRun, ShortWriteToADeviceStopsAfterTheFirstLine) {
+// /dev/full takes no byte; Wine hands it to a Windows program as a character
+// device too.
+TEST(Run, ShortWriteToADeviceStopsAfterTheFirstLine) {
     RunFolder folder;
     write_file(folder / "vorn.in", "1 100\r\n");
     fs::create_symlink("/dev/full", folder / "vorn.out");
     expect_stop(folder.run(), 101, location::first_line, "output is /dev/full");
 }
 
-TEST_F(PosixRun, StopsOnAReadOnlyOutput) {
+TEST(Run, StopsOnAReadOnlyOutput) {
     if (geteuid() == 0) {
         GTEST_SKIP() << "root may write a read-only file, so this fault cannot be made as root";
     }
@@ -323,7 +368,11 @@ TEST_F(PosixRun, StopsOnAReadOnlyOutput) {
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
+    const std::string holder_option = "--windows-holder=";
     for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]).rfind(holder_option, 0) == 0) {
+            windows_holder = fs::absolute(argv[i] + holder_option.size()).string();
+        }
         if (std::string(argv[i]) == "--") {
             program_command.assign(argv + i + 1, argv + argc);
             break;
@@ -336,7 +385,10 @@ int main(int argc, char** argv) {
         }
     }
     if (program_command.empty()) {
-        std::fprintf(stderr, "usage: %s [gtest options] -- COMMAND [WORDS...]\n", argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s [gtest options] [--windows-holder=HOLDER.exe] -- COMMAND...\n"
+                     "  HOLDER.exe: for a Windows build, started through the same launcher\n",
+                     argv[0]);
         return 2;
     }
     return RUN_ALL_TESTS();

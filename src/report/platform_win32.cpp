@@ -1,0 +1,92 @@
+// The Windows services the program was made for, on kernel32.
+#include <windows.h>
+
+#include "report/platform.h"
+
+namespace vorn::platform {
+
+namespace {
+
+constexpr ErrorCode access_denied = 5;
+constexpr ErrorCode general_failure = 162;
+
+// Only the low 16 bits are kept. The errors from ERROR_WRITE_PROTECT (19) to
+// ERROR_GEN_FAILURE (31) take the codes 150 to 162, and a sharing violation
+// reads as access denied.
+ErrorCode last_error_code() {
+    const auto error = static_cast<ErrorCode>(GetLastError() & 0xFFFFu);
+    if (error >= ERROR_WRITE_PROTECT && error <= ERROR_GEN_FAILURE) {
+        return static_cast<ErrorCode>(error + 131u);
+    }
+    if (error == ERROR_SHARING_VIOLATION) {
+        return access_denied;
+    }
+    // A failure must never read as success.
+    return error == 0 ? general_failure : error;
+}
+
+HANDLE handle_of(FileHandle file) {
+    return reinterpret_cast<HANDLE>(file);
+}
+
+ErrorCode open_file(const char* name, DWORD access, DWORD disposition, FileHandle& file) {
+    const HANDLE handle =
+        CreateFileA(name, access, 0, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        return last_error_code();
+    }
+    file = reinterpret_cast<FileHandle>(handle);
+    return 0;
+}
+
+}  // namespace
+
+ErrorCode open_input(const char* name, FileHandle& file) {
+    return open_file(name, GENERIC_READ, OPEN_EXISTING, file);
+}
+
+ErrorCode create_output(const char* name, FileHandle& file) {
+    return open_file(name, GENERIC_WRITE, CREATE_ALWAYS, file);
+}
+
+ErrorCode read_some(FileHandle file, unsigned char* buffer, std::uint32_t capacity,
+                    std::uint32_t& transferred) {
+    DWORD got = 0;
+    if (!ReadFile(handle_of(file), buffer, capacity, &got, nullptr)) {
+        transferred = 0;
+        return last_error_code();
+    }
+    transferred = got;
+    return 0;
+}
+
+std::uint32_t write_some(FileHandle file, const unsigned char* data, std::uint32_t size) {
+    DWORD written = 0;
+    if (!WriteFile(handle_of(file), data, size, &written, nullptr)) {
+        return 0;
+    }
+    return written;
+}
+
+void close_file(FileHandle file) {
+    CloseHandle(handle_of(file));
+}
+
+bool is_character_device(FileHandle file) {
+    return GetFileType(handle_of(file)) == FILE_TYPE_CHAR;
+}
+
+void write_standard_output(const char* text, std::uint32_t size) {
+    const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+    if (output == nullptr || output == INVALID_HANDLE_VALUE) {
+        return;
+    }
+    DWORD written = 0;
+    WriteFile(output, text, size, &written, nullptr);
+}
+
+[[noreturn]] void end_process(std::uint32_t status) {
+    ExitProcess(status);
+}
+
+}  // namespace vorn::platform

@@ -1,0 +1,18 @@
+# Fails unless EXE is a PE32 (i386) program that imports only DLLs every
+# Windows has.
+execute_process(COMMAND ${OBJDUMP} -p ${EXE} OUTPUT_VARIABLE headers RESULT_VARIABLE failed)
+if(failed)
+    message(FATAL_ERROR "${OBJDUMP} could not read ${EXE}")
+endif()
+if(NOT headers MATCHES "Magic[ \t]+010b[ \t]+\\(PE32\\)")
+    message(FATAL_ERROR "${EXE} is not a PE32 program")
+endif()
+string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${headers}")
+foreach(import IN LISTS imports)
+    string(REPLACE "DLL Name: " "" dll "${import}")
+    string(TOLOWER "${dll}" dll)
+    if(NOT dll MATCHES "^(kernel32|msvcrt)\\.dll$")
+        message(FATAL_ERROR "${EXE} imports ${dll}")
+    endif()
+    message(STATUS "imports ${dll}")
+endforeach()

@@ -2,9 +2,6 @@
 
 #include <algorithm>
 #include <map>
-#include <vector>
-
-#include "report/platform.h"
 
 namespace vorn::memory_platform {
 
@@ -15,9 +12,17 @@ struct OpenFile {
     std::size_t read_position = 0;
 };
 
+struct InjectedFault {
+    Fault fault;
+    platform::ErrorCode code;
+};
+
 std::map<std::string, std::string> files;
 std::vector<OpenFile> open_files;  // A handle is an index here.
 std::uint32_t read_chunk = 256;
+bool character_device = false;
+std::map<std::size_t, InjectedFault> faults;
+std::vector<CallRecord> call_log;
 std::string output;
 
 OpenFile& opened(platform::FileHandle file) {
@@ -29,12 +34,25 @@ platform::FileHandle open_file(const std::string& name) {
     return static_cast<platform::FileHandle>(open_files.size() - 1);
 }
 
+// Logs the call and gives the fault injected into it, if any.
+std::optional<InjectedFault> log_call(Call call) {
+    call_log.push_back({call, 0});
+    const auto found = faults.find(call_log.size());
+    if (found == faults.end()) {
+        return std::nullopt;
+    }
+    return found->second;
+}
+
 }  // namespace
 
 void reset() {
     files.clear();
     open_files.clear();
     read_chunk = 256;
+    character_device = false;
+    faults.clear();
+    call_log.clear();
     output.clear();
 }
 
@@ -54,6 +72,18 @@ void set_read_chunk(std::uint32_t bytes) {
     read_chunk = std::max<std::uint32_t>(bytes, 1);
 }
 
+void set_character_device(bool is_device) {
+    character_device = is_device;
+}
+
+void inject(std::size_t call_number, Fault fault, platform::ErrorCode code) {
+    faults[call_number] = {fault, code};
+}
+
+const std::vector<CallRecord>& calls() {
+    return call_log;
+}
+
 std::string standard_output() {
     return output;
 }
@@ -65,6 +95,9 @@ namespace vorn::platform {
 using namespace vorn::memory_platform;
 
 ErrorCode open_input(const char* name, FileHandle& file) {
+    if (const auto fault = log_call(Call::open_input)) {
+        return fault->code;
+    }
     if (files.count(name) == 0) {
         return 2;
     }
@@ -73,6 +106,9 @@ ErrorCode open_input(const char* name, FileHandle& file) {
 }
 
 ErrorCode create_output(const char* name, FileHandle& file) {
+    if (const auto fault = log_call(Call::create_output)) {
+        return fault->code;
+    }
     files[name].clear();
     file = open_file(name);
     return 0;
@@ -80,27 +116,41 @@ ErrorCode create_output(const char* name, FileHandle& file) {
 
 ErrorCode read_some(FileHandle file, unsigned char* buffer, std::uint32_t capacity,
                     std::uint32_t& transferred) {
+    transferred = 0;
+    if (const auto fault = log_call(Call::read)) {
+        return fault->code;
+    }
     OpenFile& reader = opened(file);
     const std::string& bytes = files.at(reader.name);
     const std::size_t count =
         std::min<std::size_t>({capacity, read_chunk, bytes.size() - reader.read_position});
     std::copy_n(bytes.data() + reader.read_position, count, buffer);
+    // Whatever the reader finds past the bytes given must never be taken for input.
+    std::fill(buffer + count, buffer + capacity, static_cast<unsigned char>('7'));
     reader.read_position += count;
     transferred = static_cast<std::uint32_t>(count);
+    call_log.back().transferred = transferred;
     return 0;
 }
 
 std::uint32_t write_some(FileHandle file, const unsigned char* data, std::uint32_t size) {
-    files.at(opened(file).name).append(reinterpret_cast<const char*>(data), size);
-    return size;
+    std::uint32_t taken = size;
+    if (const auto fault = log_call(Call::write)) {
+        taken = fault->fault == Fault::write_one_byte ? std::min<std::uint32_t>(size, 1) : 0;
+    }
+    files.at(opened(file).name).append(reinterpret_cast<const char*>(data), taken);
+    call_log.back().transferred = taken;
+    return taken;
 }
 
 void close_file(FileHandle file) {
+    log_call(Call::close);
     opened(file).name.clear();
 }
 
 bool is_character_device(FileHandle) {
-    return false;
+    log_call(Call::is_character_device);
+    return character_device;
 }
 
 void write_standard_output(const char* text, std::uint32_t size) {

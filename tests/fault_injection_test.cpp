@@ -1,0 +1,238 @@
+// Drives whole runs on the in-memory platform with a fault injected into each
+// file call in turn, and checks the code, the check that stops the run, the
+// report, and what "vorn.out" holds afterwards.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "memory_platform.h"
+#include "report/check_locations.h"
+#include "report/range_report.h"
+#include "report/text_file.h"
+
+namespace vorn {
+namespace {
+
+using memory_platform::Call;
+using memory_platform::CallRecord;
+using memory_platform::Fault;
+
+const std::string earlier_report = "earlier report\r\n";
+const std::string report_for_1_100 = "19\r\n19\r\n10\r\n2\r\n1\r\n1\r\n0\r\n";
+
+struct Scenario {
+    std::string input;
+    std::uint32_t read_chunk;
+    bool character_device;
+};
+
+struct InjectedFault {
+    std::size_t call_number;
+    Fault fault;
+    platform::ErrorCode code;
+};
+
+struct Outcome {
+    std::optional<std::uint32_t> status;  // empty when the run ended normally
+    std::string standard_output;
+    std::optional<std::string> output;
+    std::vector<CallRecord> calls;
+};
+
+Outcome run(const Scenario& scenario, const std::vector<InjectedFault>& faults = {}) {
+    memory_platform::reset();
+    memory_platform::set_read_chunk(scenario.read_chunk);
+    memory_platform::set_character_device(scenario.character_device);
+    memory_platform::put_file("vorn.in", scenario.input);
+    memory_platform::put_file("vorn.out", earlier_report);
+    for (const InjectedFault& injected : faults) {
+        memory_platform::inject(injected.call_number, injected.fault, injected.code);
+    }
+    io_status = 0;
+    Outcome outcome;
+    try {
+        run_range_report();
+    } catch (const memory_platform::ProcessEnded& ended) {
+        outcome.status = ended.status;
+    }
+    outcome.standard_output = memory_platform::standard_output();
+    outcome.output = memory_platform::file("vorn.out");
+    outcome.calls = memory_platform::calls();
+    return outcome;
+}
+
+std::string report(std::uint32_t code, std::uint32_t location) {
+    char text[128];
+    std::snprintf(text, sizeof text, "Runtime error %u at 0x%08X\r\n  0x%08X\r\n  0x%08X\r\n\r\n",
+                  code, location, location, check_location::caller_of_run);
+    return text;
+}
+
+struct Expected {
+    std::optional<std::uint32_t> status;
+    std::string standard_output;
+    std::string output;
+};
+
+void expect_outcome(const Outcome& got, const Expected& expected, const std::string& what) {
+    EXPECT_EQ(got.status, expected.status) << what;
+    EXPECT_EQ(got.standard_output, expected.standard_output) << what;
+    EXPECT_EQ(got.output, expected.output) << what;
+}
+
+Expected stop(std::uint32_t code, std::uint32_t location, const std::string& output) {
+    return {code, report(code, location), output};
+}
+
+bool creates_output(const Outcome& outcome) {
+    for (const CallRecord& record : outcome.calls) {
+        if (record.call == Call::create_output) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The input that a read failing at this call leaves: the bytes given before it.
+std::string input_before(const Outcome& clean, std::size_t call_index, const std::string& input) {
+    std::size_t delivered = 0;
+    for (std::size_t i = 0; i < call_index; ++i) {
+        if (clean.calls[i].call == Call::read) {
+            delivered += clean.calls[i].transferred;
+        }
+    }
+    return input.substr(0, delivered);
+}
+
+// The code a failed read leaves: the input ends there, and the operation in
+// progress (a number, or the line skip) goes on as at the end of the input; if
+// that makes its number malformed, 106 replaces the read's code. The operation
+// that meets the end is found by reading the truncated input piece by piece.
+std::uint32_t code_after_failed_read(const std::string& truncated, std::uint32_t chunk,
+                                     platform::ErrorCode read_code) {
+    memory_platform::reset();
+    memory_platform::set_read_chunk(chunk);
+    memory_platform::put_file("vorn.in", truncated);
+    io_status = 0;
+    open_input("vorn.in");
+    const auto met_the_end = [] {
+        for (const CallRecord& record : memory_platform::calls()) {
+            if (record.call == Call::read && record.transferred == 0) {
+                return true;
+            }
+        }
+        return false;
+    };
+    for (const auto operation : {+[] { read_integer(); }, +[] { read_integer(); }, +[] { skip_line(); }}) {
+        operation();
+        if (met_the_end()) {
+            break;
+        }
+    }
+    const std::uint32_t code = io_status == error_malformed_number ? io_status : read_code;
+    io_status = 0;
+    return code;
+}
+
+// Where a write's failure is caught: a device is written, and checked, line by
+// line; a disk file only at the close.
+std::uint32_t write_check(const Scenario& scenario, std::size_t write_number) {
+    return scenario.character_device
+               ? check_location::first_line + static_cast<std::uint32_t>(write_number - 1)
+               : check_location::close_output;
+}
+
+constexpr platform::ErrorCode open_error = 3;
+constexpr platform::ErrorCode read_error = 161;
+constexpr platform::ErrorCode create_error = 150;
+
+void check_every_fault(const Scenario& scenario, const std::string& clean_output) {
+    const Outcome clean = run(scenario);
+    expect_outcome(clean, {std::nullopt, "", clean_output}, "no fault");
+
+    std::size_t writes = 0;
+    std::string written;  // what the clean run had written before this call
+    for (std::size_t index = 0; index < clean.calls.size(); ++index) {
+        const std::size_t number = index + 1;
+        const std::string what = "fault at call " + std::to_string(number) + " of input '" +
+                                 scenario.input + "', reads of " +
+                                 std::to_string(scenario.read_chunk) +
+                                 (scenario.character_device ? ", device" : ", disk file");
+        switch (clean.calls[index].call) {
+            case Call::open_input: {
+                const Outcome got = run(scenario, {{number, Fault::fail, open_error}});
+                expect_outcome(got, stop(open_error, check_location::open_input, earlier_report),
+                               what);
+                EXPECT_FALSE(creates_output(got)) << what;
+                break;
+            }
+            case Call::read: {
+                const std::uint32_t code = code_after_failed_read(
+                    input_before(clean, index, scenario.input), scenario.read_chunk, read_error);
+                const Outcome got = run(scenario, {{number, Fault::fail, read_error}});
+                expect_outcome(got, stop(code, check_location::read_bounds, earlier_report), what);
+                EXPECT_FALSE(creates_output(got)) << what;
+                break;
+            }
+            case Call::create_output: {
+                const Outcome got = run(scenario, {{number, Fault::fail, create_error}});
+                expect_outcome(
+                    got, stop(create_error, check_location::create_output, earlier_report), what);
+                break;
+            }
+            case Call::write: {
+                ++writes;
+                const std::uint32_t check = write_check(scenario, writes);
+                expect_outcome(run(scenario, {{number, Fault::fail, 0}}),
+                               stop(error_short_write, check, written), what + ", nothing written");
+                // A partial write that makes progress is retried to the end.
+                expect_outcome(run(scenario, {{number, Fault::write_one_byte, 0}}),
+                               {std::nullopt, "", clean_output}, what + ", one byte written");
+                expect_outcome(run(scenario, {{number, Fault::write_one_byte, 0},
+                                              {number + 1, Fault::fail, 0}}),
+                               stop(error_short_write, check,
+                                    written + clean_output.substr(written.size(), 1)),
+                               what + ", one byte then nothing");
+                written += clean_output.substr(written.size(), clean.calls[index].transferred);
+                break;
+            }
+            case Call::close:
+            case Call::is_character_device:
+                break;  // These cannot fail.
+        }
+    }
+    EXPECT_EQ(writes, scenario.character_device ? 7u : 1u);
+}
+
+TEST(FaultInjection, EveryCallOfARunOnADiskFile) {
+    for (const std::uint32_t chunk : {1u, 3u, 256u}) {
+        check_every_fault({"1 100\r\n", chunk, false}, report_for_1_100);
+        check_every_fault({"  1\t\r\n 100 junk\r\nmore", chunk, false}, report_for_1_100);
+    }
+}
+
+TEST(FaultInjection, EveryCallOfARunOnACharacterDevice) {
+    for (const std::uint32_t chunk : {1u, 256u}) {
+        check_every_fault({"1 100\r\n", chunk, true}, report_for_1_100);
+    }
+}
+
+TEST(FaultInjection, OutputIsCreatedOnlyAfterTheInputIsClosed) {
+    const Outcome clean = run({"1 100\r\n", 2, false});
+    std::vector<Call> order;
+    for (const CallRecord& record : clean.calls) {
+        if (record.call != Call::read && record.call != Call::write) {
+            order.push_back(record.call);
+        }
+    }
+    const std::vector<Call> expected = {Call::open_input, Call::close, Call::create_output,
+                                        Call::is_character_device, Call::close};
+    EXPECT_EQ(order, expected);
+}
+
+}  // namespace
+}  // namespace vorn

@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# Sets up what is missing, then builds and runs every test: the 32-bit Windows
-# build under Wine, an optimised native build, and a native build under
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# Sets up what is missing, then builds and runs every test: the fuzz targets
+# for a minute each, the coverage of src/ by the tests, an optimised native
+# build together with the 32-bit Windows build under Wine, and a native build
+# under AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-packages.sh
+
+scripts/fuzz.sh 60
+scripts/coverage.sh
 
 cmake --preset win32
 cmake --build --preset win32

@@ -100,14 +100,24 @@ TEST(ReadInteger, TableOfInputs) {
     }
 }
 
-TEST(ReadInteger, MissingFileIsRecordedAndLaterOperationsDoNothing) {
+TEST(TextFile, OperationsDoNothingWhileACodeIsPending) {
     memory_platform::reset();
+    memory_platform::put_file("vorn.in", "1 2\r\n");
     io_status = 0;
-    open_input("vorn.in");
+    open_input("missing.in");
     EXPECT_EQ(io_status, 2);
+    open_input("vorn.in");
     EXPECT_EQ(read_integer(), 0);
     skip_line();
+    close_file();
+    create_output("vorn.out");
+    write_integer_line(5);
+    close_file();
     EXPECT_EQ(io_status, 2);
+    EXPECT_FALSE(memory_platform::file("vorn.out").has_value());
+    const std::vector<memory_platform::CallRecord>& calls = memory_platform::calls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].call, memory_platform::Call::open_input);
     io_status = 0;
 }
 

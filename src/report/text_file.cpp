@@ -32,12 +32,6 @@ struct TextFile {
 
 TextFile text_file;
 
-void record(platform::ErrorCode code) {
-    if (io_status == 0) {
-        io_status = code;
-    }
-}
-
 void bind_afresh() {
     text_file.mode = FileMode::closed;
     text_file.writes_each_line = false;
@@ -46,7 +40,8 @@ void bind_afresh() {
     text_file.held = 0;
 }
 
-// A failed read ends the input where it failed.
+// A failed read ends the input where it failed. Every operation returns at
+// once while a code is pending, so a code recorded here is the first.
 void refill() {
     text_file.position = 0;
     text_file.held = 0;
@@ -57,7 +52,7 @@ void refill() {
     const platform::ErrorCode code =
         platform::read_some(text_file.handle, text_file.buffer, buffer_size, transferred);
     if (code != 0) {
-        record(code);
+        io_status = code;
         text_file.input_ended = true;
         return;
     }
@@ -149,7 +144,7 @@ void write_out() {
         written += transferred;
     }
     if (written < text_file.held) {
-        record(error_short_write);
+        io_status = error_short_write;
     }
     text_file.held = 0;
 }
@@ -228,7 +223,7 @@ void open_input(const char* name) {
     }
     const platform::ErrorCode code = platform::open_input(name, text_file.handle);
     if (code != 0) {
-        record(code);
+        io_status = code;
         return;
     }
     text_file.mode = FileMode::input;
@@ -241,7 +236,7 @@ void create_output(const char* name) {
     }
     const platform::ErrorCode code = platform::create_output(name, text_file.handle);
     if (code != 0) {
-        record(code);
+        io_status = code;
         return;
     }
     text_file.mode = FileMode::output;

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets and runs each for the given number of seconds
+# (60 by default). New inputs collect in build/fuzz/corpus; the seeds in
+# fuzz/corpus are only read. A finding leaves its input in build/fuzz and
+# fails the script.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-60}
+
+cmake --preset fuzz
+cmake --build --preset fuzz
+
+for target in read count; do
+    corpus=build/fuzz/corpus/$target
+    mkdir -p "$corpus"
+    options=(-max_total_time="$seconds" -print_final_stats=1 -artifact_prefix=build/fuzz/"$target"-)
+    [ "$target" = read ] && options+=(-dict=fuzz/read.dict -max_len=600)
+    echo "fuzzing $target for $seconds s"
+    build/fuzz/fuzz/${target}_fuzz "${options[@]}" "$corpus" fuzz/corpus/$target 2>build/fuzz/$target.log \
+        || { tail -n 40 build/fuzz/$target.log; exit 1; }
+    grep -E '^(Done|stat::number_of_executed_units)' build/fuzz/$target.log || true
+done

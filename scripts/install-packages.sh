@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the builds and tests need, where missing:
-# the native toolchain, clang with libFuzzer and llvm-cov for fuzzing and
+# the native toolchain, Google Benchmark, valgrind and hyperfine, clang with libFuzzer and llvm-cov for fuzzing and
 # coverage, MinGW-w64 for the 32-bit Windows build, and Wine (with its i386
 # part) to run that build.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ libgtest-dev clang libclang-rt-14-dev llvm
+packages=(cmake ninja-build g++ libgtest-dev libbenchmark-dev valgrind hyperfine clang libclang-rt-14-dev llvm
           g++-mingw-w64-i686-posix wine wine32:i386)
 
 missing=()

@@ -18,13 +18,15 @@ constexpr bool contains_digit(DigitSet set, std::uint32_t digit) {
     return ((set >> digit) & 1u) != 0;
 }
 
-// Number of digits of the set that are not above `digit`.
+// Number of digits of the set that are not above `digit`. The bits are summed
+// in parallel, in the register: std::popcount becomes a library call on
+// processors without a popcount instruction.
 constexpr std::uint32_t digits_up_to(DigitSet set, std::uint32_t digit) {
-    std::uint32_t count = 0;
-    for (std::uint32_t j = 0; j <= digit; ++j) {
-        count += contains_digit(set, j) ? 1u : 0u;
-    }
-    return count;
+    std::uint32_t bits = set & ((2u << digit) - 1u);
+    bits = bits - ((bits >> 1) & 0x55555555u);
+    bits = (bits & 0x33333333u) + ((bits >> 2) & 0x33333333u);
+    bits = (bits + (bits >> 4)) & 0x0F0F0F0Fu;
+    return (bits * 0x01010101u) >> 24;
 }
 
 // The largest m, 0 <= m <= n, whose notation does not contain `digit` (0 counts

@@ -325,22 +325,19 @@ private:
     pid_t holder_ = -1;
 };
 
-TEST(Run, StopsWhenTheInputIsHeldElsewhere) {
-    RunFolder folder;
-    write_file(folder / "vorn.in", "1 100\r\n");
-    write_file(folder / "vorn.out", earlier_report);
-    const HeldFile held(folder, "vorn.in");
-    expect_stop(folder.run(), 5, location::open_input, "input held");
-    EXPECT_EQ(file_bytes(folder / "vorn.out"), earlier_report);
-}
-
-TEST(Run, StopsWithoutTruncatingAnOutputHeldElsewhere) {
-    RunFolder folder;
-    write_file(folder / "vorn.in", "1 100\r\n");
-    write_file(folder / "vorn.out", earlier_report);
-    const HeldFile held(folder, "vorn.out");
-    expect_stop(folder.run(), 5, location::create_output, "output held");
-    EXPECT_EQ(file_bytes(folder / "vorn.out"), earlier_report);
+TEST(Run, StopsWithoutTouchingAFileHeldElsewhere) {
+    const struct {
+        const char* name;
+        std::uint32_t location;
+    } cases[] = {{"vorn.in", location::open_input}, {"vorn.out", location::create_output}};
+    for (const auto& c : cases) {
+        RunFolder folder;
+        write_file(folder / "vorn.in", "1 100\r\n");
+        write_file(folder / "vorn.out", earlier_report);
+        const HeldFile held(folder, c.name);
+        expect_stop(folder.run(), 5, c.location, c.name);
+        EXPECT_EQ(file_bytes(folder / "vorn.out"), earlier_report) << c.name;
+    }
 }
 
 // /dev/full takes no byte; Wine hands it to a Windows program as a character

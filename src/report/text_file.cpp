@@ -214,33 +214,31 @@ void format_hex8(std::uint32_t value, char* text) {
     platform::end_process(code);
 }
 
+void open_text_file(const char* name, FileMode mode) {
+    bind_afresh();
+    if (io_status != 0) {
+        return;
+    }
+    const auto open = mode == FileMode::input ? platform::open_input : platform::create_output;
+    const platform::ErrorCode code = open(name, text_file.handle);
+    if (code != 0) {
+        io_status = code;
+        return;
+    }
+    text_file.mode = mode;
+    if (mode == FileMode::output) {
+        text_file.writes_each_line = platform::is_character_device(text_file.handle);
+    }
+}
+
 }  // namespace
 
 void open_input(const char* name) {
-    bind_afresh();
-    if (io_status != 0) {
-        return;
-    }
-    const platform::ErrorCode code = platform::open_input(name, text_file.handle);
-    if (code != 0) {
-        io_status = code;
-        return;
-    }
-    text_file.mode = FileMode::input;
+    open_text_file(name, FileMode::input);
 }
 
 void create_output(const char* name) {
-    bind_afresh();
-    if (io_status != 0) {
-        return;
-    }
-    const platform::ErrorCode code = platform::create_output(name, text_file.handle);
-    if (code != 0) {
-        io_status = code;
-        return;
-    }
-    text_file.mode = FileMode::output;
-    text_file.writes_each_line = platform::is_character_device(text_file.handle);
+    open_text_file(name, FileMode::output);
 }
 
 std::int32_t read_integer() {

@@ -325,18 +325,38 @@ private:
     pid_t holder_ = -1;
 };
 
+// Each file with the check that its opening is caught at.
+struct FileAndCheck {
+    const char* name;
+    std::uint32_t location;
+};
+const FileAndCheck both_files[] = {{"vorn.in", location::open_input},
+                                   {"vorn.out", location::create_output}};
+
 TEST(Run, StopsWithoutTouchingAFileHeldElsewhere) {
-    const struct {
-        const char* name;
-        std::uint32_t location;
-    } cases[] = {{"vorn.in", location::open_input}, {"vorn.out", location::create_output}};
-    for (const auto& c : cases) {
+    for (const FileAndCheck& c : both_files) {
         RunFolder folder;
         write_file(folder / "vorn.in", "1 100\r\n");
         write_file(folder / "vorn.out", earlier_report);
         const HeldFile held(folder, c.name);
         expect_stop(folder.run(), 5, c.location, c.name);
         EXPECT_EQ(file_bytes(folder / "vorn.out"), earlier_report) << c.name;
+    }
+}
+
+// Which number a symbolic-link loop gives is the platform's own: Wine gives
+// ERROR_CANT_RESOLVE_FILENAME (1921), whose exit status Linux cuts to 8 bits.
+TEST(Run, StopsOnASymbolicLinkLoopAsAPathNotFound) {
+    if (!windows_holder.empty()) {
+        GTEST_SKIP() << "the POSIX build maps ELOOP to 3; Windows has its own number for it";
+    }
+    for (const FileAndCheck& c : both_files) {
+        RunFolder folder;
+        write_file(folder / "vorn.in", "1 100\r\n");
+        fs::remove(folder / c.name);
+        fs::create_symlink(c.name, folder / c.name);
+        expect_stop(folder.run(), 3, c.location, c.name);
+        EXPECT_TRUE(fs::is_symlink(folder / c.name)) << c.name;
     }
 }
 

@@ -176,40 +176,32 @@ void format_hex8(std::uint32_t value, char* text) {
     }
 }
 
+// Writes "  0x", the address in 8 hexadecimal digits and CR LF, in one write.
+void write_address_line(std::uint32_t address) {
+    char line[] = "  0x00000000\r\n";
+    format_hex8(address, line + 4);
+    platform::write_standard_output(line, sizeof line - 1);
+}
+
 // The four-line report, then the end of the process. The output file is
 // neither written out nor closed on the way.
 [[noreturn]] void stop(std::uint16_t code, std::uint32_t location) {
-    char line[64];
-    std::uint32_t length = 0;
-    const auto put = [&](const char* text) {
-        const std::size_t size = std::strlen(text);
-        std::memcpy(line + length, text, size);
-        length += static_cast<std::uint32_t>(size);
-    };
-    const auto put_hex8 = [&](std::uint32_t value) {
-        format_hex8(value, line + length);
-        length += 8;
-    };
-
-    put("Runtime error ");
+    constexpr char opening[] = "Runtime error ";
+    constexpr char at[] = " at 0x";
+    char line[48];
+    std::uint32_t length = sizeof opening - 1;
+    std::memcpy(line, opening, length);
     length += format_decimal(code, line + length, sizeof line - length);
-    put(" at 0x");
-    put_hex8(location);
-    put("\r\n");
+    std::memcpy(line + length, at, sizeof at - 1);
+    length += sizeof at - 1;
+    format_hex8(location, line + length);
+    length += 8;
+    line[length++] = '\r';
+    line[length++] = '\n';
     platform::write_standard_output(line, length);
 
-    length = 0;
-    put("  0x");
-    put_hex8(location);
-    put("\r\n");
-    platform::write_standard_output(line, length);
-
-    length = 0;
-    put("  0x");
-    put_hex8(check_location::caller_of_run);
-    put("\r\n");
-    platform::write_standard_output(line, length);
-
+    write_address_line(location);
+    write_address_line(check_location::caller_of_run);
     platform::write_standard_output("\r\n", 2);
     platform::end_process(code);
 }

@@ -7,34 +7,13 @@
 #include <cstdlib>
 #include <string>
 
-#include "memory_platform.h"
+#include "read_bounds.h"
 #include "report/text_file.h"
 
 namespace {
 
-struct Bounds {
-    std::int32_t first;
-    std::int32_t second;
-    std::uint16_t status;
-
-    bool operator==(const Bounds&) const = default;
-};
-
-Bounds read_bounds(const std::string& input, std::uint32_t read_chunk) {
-    vorn::memory_platform::reset();
-    vorn::memory_platform::set_read_chunk(read_chunk);
-    vorn::memory_platform::put_file("vorn.in", input);
-    vorn::io_status = 0;
-    vorn::open_input("vorn.in");
-    Bounds bounds{};
-    bounds.first = vorn::read_integer();
-    bounds.second = vorn::read_integer();
-    vorn::skip_line();
-    bounds.status = vorn::io_status;
-    vorn::io_status = 0;
-    vorn::close_file();
-    return bounds;
-}
+using vorn::memory_platform::read_bounds;
+using Bounds = vorn::memory_platform::ReadBounds;
 
 void require(bool holds) {
     if (!holds) {

@@ -59,7 +59,21 @@ void write_file(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-[[noreturn]] void exec(const std::vector<std::string>& command) {
+// Starts the command in the folder with the given descriptors as its standard
+// input, output and error. Every pipe here is made close-on-exec, so the child
+// keeps no other end open and each reader sees its end of file.
+pid_t start_in(const fs::path& folder, const std::vector<std::string>& command, int input,
+               int output, int error) {
+    const pid_t child = fork();
+    if (child != 0) {
+        return child;
+    }
+    dup2(input, STDIN_FILENO);
+    dup2(output, STDOUT_FILENO);
+    dup2(error, STDERR_FILENO);
+    if (chdir(folder.c_str()) != 0) {
+        _exit(250);
+    }
     std::vector<char*> argv;
     for (const std::string& word : command) {
         argv.push_back(const_cast<char*>(word.c_str()));
@@ -67,6 +81,12 @@ void write_file(const fs::path& path, const std::string& bytes) {
     argv.push_back(nullptr);
     execvp(argv[0], argv.data());
     _exit(251);
+}
+
+void make_pipe(int ends[2]) {
+    if (pipe2(ends, O_CLOEXEC) != 0) {
+        throw std::runtime_error("pipe failed");
+    }
 }
 
 // A fresh folder that the program runs in, removed afterwards.
@@ -95,23 +115,11 @@ public:
     RunResult run() const {
         int out_pipe[2];
         int err_pipe[2];
-        if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) {
-            throw std::runtime_error("pipe failed");
-        }
-        const pid_t child = fork();
-        if (child == 0) {
-            const int null_input = open("/dev/null", O_RDONLY);
-            dup2(null_input, STDIN_FILENO);
-            dup2(out_pipe[1], STDOUT_FILENO);
-            dup2(err_pipe[1], STDERR_FILENO);
-            for (const int fd : {out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1], null_input}) {
-                close(fd);
-            }
-            if (chdir(path_.c_str()) != 0) {
-                _exit(250);
-            }
-            exec(program_command);
-        }
+        make_pipe(out_pipe);
+        make_pipe(err_pipe);
+        const int null_input = open("/dev/null", O_RDONLY | O_CLOEXEC);
+        const pid_t child = start_in(path_, program_command, null_input, out_pipe[1], err_pipe[1]);
+        close(null_input);
         close(out_pipe[1]);
         close(err_pipe[1]);
         RunResult result;
@@ -270,7 +278,7 @@ class HeldFile {
 public:
     HeldFile(const RunFolder& folder, const char* name) {
         if (windows_holder.empty()) {
-            fd_ = open((folder / name).c_str(), O_RDONLY);
+            fd_ = open((folder / name).c_str(), O_RDONLY | O_CLOEXEC);
             if (fd_ < 0 || flock(fd_, LOCK_EX | LOCK_NB) != 0) {
                 throw std::runtime_error(std::string("could not lock ") + name);
             }
@@ -282,21 +290,9 @@ public:
         command.push_back(name);
         int to_holder[2];
         int from_holder[2];
-        if (pipe(to_holder) != 0 || pipe(from_holder) != 0) {
-            throw std::runtime_error("pipe failed");
-        }
-        holder_ = fork();
-        if (holder_ == 0) {
-            dup2(to_holder[0], STDIN_FILENO);
-            dup2(from_holder[1], STDOUT_FILENO);
-            for (const int fd : {to_holder[0], to_holder[1], from_holder[0], from_holder[1]}) {
-                close(fd);
-            }
-            if (chdir(folder.path().c_str()) != 0) {
-                _exit(250);
-            }
-            exec(command);
-        }
+        make_pipe(to_holder);
+        make_pipe(from_holder);
+        holder_ = start_in(folder.path(), command, to_holder[0], from_holder[1], STDERR_FILENO);
         close(to_holder[0]);
         close(from_holder[1]);
         fd_ = to_holder[1];

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "memory_platform.h"
+#include "read_bounds.h"
 
 namespace vorn {
 namespace {
@@ -23,28 +24,8 @@ struct ReadCase {
     std::uint16_t status;
 };
 
-// Reads the two numbers and the rest of the line, as the run does.
-struct ReadResult {
-    std::int32_t first;
-    std::int32_t second;
-    std::uint16_t status;
-};
-
-ReadResult read_bounds(const std::string& input, std::uint32_t read_chunk) {
-    memory_platform::reset();
-    memory_platform::set_read_chunk(read_chunk);
-    memory_platform::put_file("vorn.in", input);
-    io_status = 0;
-    open_input("vorn.in");
-    ReadResult result{};
-    result.first = read_integer();
-    result.second = read_integer();
-    skip_line();
-    result.status = io_status;
-    io_status = 0;
-    close_file();
-    return result;
-}
+using memory_platform::read_bounds;
+using memory_platform::ReadBounds;
 
 TEST(ReadInteger, TableOfInputs) {
     const ReadCase cases[] = {
@@ -92,7 +73,7 @@ TEST(ReadInteger, TableOfInputs) {
     };
     for (const ReadCase& c : cases) {
         for (const std::uint32_t chunk : {1u, 2u, 7u, 256u}) {
-            const ReadResult got = read_bounds(c.input, chunk);
+            const ReadBounds got = read_bounds(c.input, chunk);
             EXPECT_EQ(got.first, c.first) << c.what << ", reads of " << chunk;
             EXPECT_EQ(got.second, c.second) << c.what << ", reads of " << chunk;
             EXPECT_EQ(got.status, c.status) << c.what << ", reads of " << chunk;

@@ -1,4 +1,5 @@
-// The counter against the usual ways of answering the same question, the
+// The counter against the usual ways of answering the same question (first
+// the textbook digit-by-digit count, the one most people would write), the
 // fourteen counts of a run, and the reader, each measured in this one run; the
 // ratios to the baselines are printed at the end.
 #include <benchmark/benchmark.h>
@@ -12,6 +13,7 @@
 
 #include "digits/digit_count.h"
 #include "memory_platform.h"
+#include "textbook_count.h"
 #include "report/range_report.h"
 #include "report/text_file.h"
 
@@ -35,7 +37,12 @@ std::vector<std::int32_t> spread_bounds(std::uint32_t limit, std::size_t count) 
 const std::vector<std::int32_t> full_range_bounds = spread_bounds(2147483647u, 1024);
 const std::vector<std::int32_t> small_bounds = spread_bounds(10000u, 64);
 
-// The classic alternative: a memoized digit DP over (position, tight, started,
+// What most people write instead: the textbook digit-by-digit count.
+std::int32_t textbook(std::int32_t n, DigitSet set) {
+    return vorn::textbook::containing_up_to(n, set);
+}
+
+// Another classic alternative: a memoized digit DP over (position, tight, started,
 // seen a digit of the set); "started" keeps leading zeros out of the set.
 std::int64_t digit_dp(std::int32_t n, DigitSet set) {
     if (n <= 0) {
@@ -111,11 +118,17 @@ void count_every_bound(benchmark::State& state, const std::vector<std::int32_t>&
 void counter_full_range(benchmark::State& state) {
     count_every_bound(state, full_range_bounds, vorn::count_containing);
 }
+void textbook_full_range(benchmark::State& state) {
+    count_every_bound(state, full_range_bounds, textbook);
+}
 void digit_dp_full_range(benchmark::State& state) {
     count_every_bound(state, full_range_bounds, digit_dp);
 }
 void counter_small(benchmark::State& state) {
     count_every_bound(state, small_bounds, vorn::count_containing);
+}
+void textbook_small(benchmark::State& state) {
+    count_every_bound(state, small_bounds, textbook);
 }
 void digit_dp_small(benchmark::State& state) {
     count_every_bound(state, small_bounds, digit_dp);
@@ -161,8 +174,10 @@ void whole_run_in_memory(benchmark::State& state) {
 }
 
 BENCHMARK(counter_full_range);
+BENCHMARK(textbook_full_range);
 BENCHMARK(digit_dp_full_range);
 BENCHMARK(counter_small);
+BENCHMARK(textbook_small);
 BENCHMARK(digit_dp_small);
 BENCHMARK(enumeration_small);
 BENCHMARK(fourteen_counts);
@@ -198,6 +213,8 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nHow many times slower than the counter, same bounds and sets:\n");
+    reporter.print_ratio("textbook_full_range", "counter_full_range");
+    reporter.print_ratio("textbook_small", "counter_small");
     reporter.print_ratio("digit_dp_full_range", "counter_full_range");
     reporter.print_ratio("digit_dp_small", "counter_small");
     reporter.print_ratio("enumeration_small", "counter_small");

@@ -1,10 +1,14 @@
 // Counting the integers in [1, n] whose decimal notation contains at least one
 // digit of a set, without enumerating them.
 //
-// The bound is first lowered to the largest integer that avoids the set; that
-// integer's digits, ranked among the allowed digits, read as a numeral in base
-// k (k = number of allowed digits) give how many integers in [1, n] avoid the
-// set. For 0 <= n <= 2147483647 no intermediate value leaves the int32 range.
+// The bound lowered to the largest integer that avoids the set
+// (largest_avoiding, one digit at a time with lower_past_digit) has a rank
+// among the avoiding integers: its digits, ranked among the k allowed digits,
+// read as a numeral in base k. That rank is how many integers in [1, n] avoid
+// the set. count_containing finds it in one pass over n's digits without
+// forming the lowered bound; the two steps stay, exact, to be checked on their
+// own. For 0 <= n <= 2147483647 no intermediate value leaves 32 bits, but the
+// fixed-point digits of count_containing, which are 64-bit.
 #pragma once
 
 #include <cstdint>
@@ -16,17 +20,6 @@ using DigitSet = std::uint32_t;
 
 constexpr bool contains_digit(DigitSet set, std::uint32_t digit) {
     return ((set >> digit) & 1u) != 0;
-}
-
-// Number of digits of the set that are not above `digit`. The bits are summed
-// in parallel, in the register: std::popcount becomes a library call on
-// processors without a popcount instruction.
-constexpr std::uint32_t digits_up_to(DigitSet set, std::uint32_t digit) {
-    std::uint32_t bits = set & ((2u << digit) - 1u);
-    bits = bits - ((bits >> 1) & 0x55555555u);
-    bits = (bits & 0x33333333u) + ((bits >> 2) & 0x33333333u);
-    bits = (bits + (bits >> 4)) & 0x0F0F0F0Fu;
-    return (bits * 0x01010101u) >> 24;
 }
 
 // The largest m, 0 <= m <= n, whose notation does not contain `digit` (0 counts
@@ -72,35 +65,84 @@ constexpr std::int32_t largest_avoiding(std::int32_t n, DigitSet set) {
     return n;
 }
 
+// For each digit d, how many allowed digits are below it, in the 4 bits from
+// bit 4d up, and in those from bit 40 up how many there are in all: the
+// counter ranks each digit of the bound with one shift instead of a count of
+// bits. Each bit d of the mask is first moved to bit 4d; the multiplication
+// then sums, in nibble d, the bits of all nibbles below it (at most 10, so no
+// nibble carries into the next).
+constexpr std::uint64_t ranks_below(DigitSet allowed) {
+    std::uint64_t spread = allowed & 0x3FFu;  // bits 0 to 9 only
+    spread = (spread | (spread << 24)) & 0x000000FF000000FFull;
+    spread = (spread | (spread << 12)) & 0x000F000F000F000Full;
+    spread = (spread | (spread << 6)) & 0x0303030303030303ull;
+    spread = (spread | (spread << 3)) & 0x1111111111111111ull;
+    return spread * 0x1111111111111110ull;
+}
+
 // How many integers in [1, n] contain at least one digit of the set; 0 for n < 0.
+//
+// The answer is n less the rank of largest_avoiding(n, set) among the
+// integers that avoid the set, and that rank comes out of one pass over n's
+// digits from the most significant, without forming the lowered bound:
+//
+// `lower` is how many integers in [0, P) avoid the set, P being the number
+// the digits read so far make, and 0 counting as avoiding (it has no digits).
+// Reading digit d makes it lower * k + (allowed digits below d): every
+// avoiding q < P is followed by any of the k allowed digits, and P by those
+// below d. Where 0 is excluded, q = 0 followed by an allowed digit gives the
+// one-digit integers but no longer 0 itself, which `zero_excluded` adds back.
+// At the first digit of the set, every integer from P on up to n has that
+// digit, so the rest of n's digits only multiply by k and add 0 back; `lower`
+// never exceeds n + 1.
 constexpr std::int32_t count_containing(std::int32_t n, DigitSet set) {
-    if (n < 0) {
+    if (n <= 0) {  // a run asks about 0 whenever A is 1
         return 0;
     }
-    const bool zero_excluded = contains_digit(set, 0);
-    const auto allowed = static_cast<std::int32_t>(10u - digits_up_to(set, 9));
-    std::int32_t rest = largest_avoiding(n, set);
-    // Counts the integers in [1, n] that avoid the set. Without 0, shorter
-    // numerals cannot be padded, so each shorter length i adds allowed^i, and the
-    // initial 1 counts the lowered bound itself.
-    std::int32_t avoiding = zero_excluded ? 1 : 0;
-    std::int32_t place = 1;
-    while (rest > 9) {
-        const auto digit = static_cast<std::uint32_t>(rest % 10);
-        rest /= 10;
-        const auto rank = static_cast<std::int32_t>(digit - digits_up_to(set, digit));
-        avoiding += rank * place;
-        place *= allowed;
-        if (zero_excluded) {
-            avoiding += place;
+    const std::uint64_t ranks = ranks_below(~set);
+    const auto allowed_count = static_cast<std::uint32_t>(ranks >> 40) & 0xFu;
+    const std::uint32_t zero_excluded = set & 1u;
+    const auto rank = [ranks](std::uint32_t digit) {
+        return static_cast<std::uint32_t>(ranks >> (4 * digit)) & 0xFu;
+    };
+
+    // n / 10^9 in fixed point with 60 fraction bits: the integer part is the
+    // first of ten digits, and each multiplication of the fraction by 10 brings
+    // the next one up. Rounding 2^60 / 10^9 up errs by less than 0.4 n units,
+    // too little to reach the next digit for any n below 2^31 (about 1.15e9
+    // units would).
+    constexpr std::uint64_t fraction = (std::uint64_t{1} << 60) - 1u;
+    std::uint64_t digits = static_cast<std::uint64_t>(n) * 1152921505u;
+    std::uint32_t left = 10;
+    const auto next_digit = [&digits] {
+        const auto digit = static_cast<std::uint32_t>(digits >> 60);
+        digits = (digits & fraction) * 10u;
+        return digit;
+    };
+    while (left > 0 && (digits >> 60) == 0) {  // leading zeros are no digits of n
+        next_digit();
+        --left;
+    }
+
+    std::uint32_t lower = 0;
+    for (; left > 0; --left) {
+        const std::uint32_t digit = next_digit();
+        lower = lower * allowed_count + zero_excluded + rank(digit);
+        if (contains_digit(set, digit)) {
+            // Two digits a turn halve the chain of multiplications.
+            const std::uint32_t allowed_squared = allowed_count * allowed_count;
+            for (--left; left >= 2; left -= 2) {
+                lower = lower * allowed_squared + zero_excluded * (allowed_count + 1u);
+            }
+            if (left == 1) {
+                lower = lower * allowed_count + zero_excluded;
+            }
+            // Avoiding integers in [1, n]: lower less the integer 0.
+            return static_cast<std::int32_t>(static_cast<std::uint32_t>(n) - (lower - 1u));
         }
     }
-    // The leading digit; for n = 0 with 0 excluded its rank is -1, cancelling
-    // the initial 1.
-    const std::int32_t leading_rank =
-        rest - static_cast<std::int32_t>(digits_up_to(set, static_cast<std::uint32_t>(rest)));
-    avoiding += leading_rank * place;
-    return n - avoiding;
+    // n itself avoids the set too.
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(n) - lower);
 }
 
 }  // namespace vorn

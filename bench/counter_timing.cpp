@@ -1,0 +1,69 @@
+// The counter against the textbook count, timed without Google Benchmark so
+// that it builds for 32-bit Windows too (run it under Wine): the same bounds
+// and digit sets as counter_bench, best of several rounds, and the ratio.
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "digits/digit_count.h"
+#include "textbook_count.h"
+
+namespace {
+
+using vorn::DigitSet;
+
+constexpr DigitSet run_sets[] = {0x008, 0x200, 0x001, 0x208, 0x009, 0x201, 0x209};
+
+std::vector<std::int32_t> spread_bounds(std::uint32_t limit, std::size_t count) {
+    std::vector<std::int32_t> bounds;
+    std::uint64_t state = 0x2545F4914F6CDD1Dull;
+    for (std::size_t i = 0; i < count; ++i) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        bounds.push_back(static_cast<std::int32_t>((state >> 33) % (std::uint64_t{limit} + 1)));
+    }
+    return bounds;
+}
+
+volatile std::int32_t sink;
+
+// Nanoseconds a call, the best of 20 rounds over every bound and set.
+template <typename Count>
+double time_per_call(const std::vector<std::int32_t>& bounds, Count count) {
+    double best = 1e30;
+    for (int round = 0; round < 20; ++round) {
+        const auto start = std::chrono::steady_clock::now();
+        std::int32_t total = 0;
+        for (int repeat = 0; repeat < 100; ++repeat) {
+            for (const std::int32_t n : bounds) {
+                for (const DigitSet set : run_sets) {
+                    total += count(n, set);
+                }
+            }
+        }
+        sink = total;
+        const std::chrono::duration<double, std::nano> elapsed = std::chrono::steady_clock::now() - start;
+        best = std::min(best, elapsed.count() / (100.0 * static_cast<double>(bounds.size()) * 7));
+    }
+    return best;
+}
+
+void compare(const char* name, const std::vector<std::int32_t>& bounds) {
+    const double counter = time_per_call(bounds, [](std::int32_t n, DigitSet set) {
+        return vorn::count_containing(n, set);
+    });
+    const double textbook = time_per_call(bounds, [](std::int32_t n, DigitSet set) {
+        return vorn::textbook::containing_up_to(n, set);
+    });
+    std::printf("%-22s counter %6.1f ns  textbook %6.1f ns  textbook / counter = %4.2f\n", name,
+                counter, textbook, textbook / counter);
+}
+
+}  // namespace
+
+int main() {
+    compare("full range (1024)", spread_bounds(2147483647u, 1024));
+    compare("up to 10000 (64)", spread_bounds(10000u, 64));
+    return 0;
+}

@@ -80,12 +80,10 @@ constexpr int prefixed_texts_per_value = 5;
 
 class Checker {
 public:
-    void mismatch(std::uint32_t pattern, const std::string& what, long long expected, long long actual) {
+    void mismatch(std::uint32_t pattern, const std::string& what) {
         ++count_;
         if (shown_.size() < mismatches_shown) {
-            shown_.push_back("mismatch: v=" + std::to_string(static_cast<std::int32_t>(pattern)) + " " +
-                             what + ": expected " + std::to_string(expected) + ", got " +
-                             std::to_string(actual));
+            shown_.push_back("mismatch: v=" + std::to_string(static_cast<std::int32_t>(pattern)) + " " + what);
         }
     }
 
@@ -98,9 +96,9 @@ public:
             for (int text = 0; text < per_value; ++text) {
                 const std::int32_t read = vorn::read_integer();
                 if (vorn::io_status != 0 || read != static_cast<std::int32_t>(pattern)) {
-                    mismatch(pattern, std::string(what) + " text " + std::to_string(text) + " (code " +
-                             std::to_string(vorn::io_status) + ")",
-                             static_cast<std::int32_t>(pattern), read);
+                    mismatch(pattern, std::string(what) + " text " + std::to_string(text) + ": read " +
+                                          std::to_string(read) + " with code " +
+                                          std::to_string(vorn::io_status));
                     vorn::io_status = 0;
                 }
             }
@@ -127,8 +125,8 @@ public:
                                           expected_decimal.end());
             const auto line = std::count(expected_decimal.begin(), at.second, '\n');
             mismatch(static_cast<std::uint32_t>(first + static_cast<std::uint64_t>(line) * every),
-                     "written line differs near this value (code " + std::to_string(vorn::io_status) + ")",
-                     0, 0);
+                     "the written line differs from the decimal text and CR LF (code " +
+                         std::to_string(vorn::io_status) + ")");
             vorn::io_status = 0;
         }
         read_back("decimal", first, values, every, 1, "decimal");

@@ -9,8 +9,16 @@
 #include <cerrno>
 
 #include "report/platform.h"
+#include "report/posix_calls.h"
 
 namespace vorn::platform {
+
+// The system's own functions, constant-initialised, so the program starts with
+// no constructor to run; open is variadic and needs a fixed signature.
+PosixCalls posix_calls = {
+    [](const char* name, int flags, mode_t mode) { return ::open(name, flags, mode); },
+    ::read, ::write, ::close, ::fstat, ::flock, ::ftruncate, ::unlink,
+};
 
 namespace {
 
@@ -42,7 +50,7 @@ ErrorCode error_code(int error) {
 // Takes the exclusive lock; only another holder is an error. Where the file
 // system cannot lock at all, the file is used unlocked.
 ErrorCode lock_exclusively(int fd) {
-    while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    while (posix_calls.flock(fd, LOCK_EX | LOCK_NB) != 0) {
         switch (errno) {
             case EINTR: continue;
             case EWOULDBLOCK: return access_denied;
@@ -58,7 +66,7 @@ ErrorCode lock_exclusively(int fd) {
 int open_retrying(const char* name, int flags, mode_t mode) {
     int fd = -1;
     do {
-        fd = ::open(name, flags | O_CLOEXEC | O_NOCTTY, mode);
+        fd = posix_calls.open(name, flags | O_CLOEXEC | O_NOCTTY, mode);
     } while (fd < 0 && errno == EINTR);
     return fd;
 }
@@ -72,7 +80,7 @@ ErrorCode open_input(const char* name, FileHandle& file) {
     }
     // A directory opens for reading here but never on Windows.
     struct stat status {};
-    ErrorCode code = fstat(fd, &status) != 0 ? error_code(errno) : 0;
+    ErrorCode code = posix_calls.fstat(fd, &status) != 0 ? error_code(errno) : 0;
     if (code == 0 && S_ISDIR(status.st_mode)) {
         code = access_denied;
     }
@@ -80,7 +88,7 @@ ErrorCode open_input(const char* name, FileHandle& file) {
         code = lock_exclusively(fd);
     }
     if (code != 0) {
-        ::close(fd);
+        posix_calls.close(fd);
         return code;
     }
     file = fd;
@@ -101,16 +109,16 @@ ErrorCode create_output(const char* name, FileHandle& file) {
     }
     ErrorCode code = lock_exclusively(fd);
     struct stat status {};
-    if (code == 0 && fstat(fd, &status) != 0) {
+    if (code == 0 && posix_calls.fstat(fd, &status) != 0) {
         code = error_code(errno);
     }
-    if (code == 0 && S_ISREG(status.st_mode) && ftruncate(fd, 0) != 0) {
+    if (code == 0 && S_ISREG(status.st_mode) && posix_calls.ftruncate(fd, 0) != 0) {
         code = error_code(errno);
     }
     if (code != 0) {
-        ::close(fd);
+        posix_calls.close(fd);
         if (created) {
-            ::unlink(name);
+            posix_calls.unlink(name);
         }
         return code;
     }
@@ -122,7 +130,7 @@ ErrorCode read_some(FileHandle file, unsigned char* buffer, std::uint32_t capaci
                     std::uint32_t& transferred) {
     ssize_t result = 0;
     do {
-        result = ::read(static_cast<int>(file), buffer, capacity);
+        result = posix_calls.read(static_cast<int>(file), buffer, capacity);
     } while (result < 0 && errno == EINTR);
     if (result < 0) {
         transferred = 0;
@@ -135,25 +143,25 @@ ErrorCode read_some(FileHandle file, unsigned char* buffer, std::uint32_t capaci
 std::uint32_t write_some(FileHandle file, const unsigned char* data, std::uint32_t size) {
     ssize_t result = 0;
     do {
-        result = ::write(static_cast<int>(file), data, size);
+        result = posix_calls.write(static_cast<int>(file), data, size);
     } while (result < 0 && errno == EINTR);
     return result < 0 ? 0 : static_cast<std::uint32_t>(result);
 }
 
 void close_file(FileHandle file) {
-    ::close(static_cast<int>(file));
+    posix_calls.close(static_cast<int>(file));
 }
 
 bool is_character_device(FileHandle file) {
     struct stat status {};
-    return fstat(static_cast<int>(file), &status) == 0 && S_ISCHR(status.st_mode);
+    return posix_calls.fstat(static_cast<int>(file), &status) == 0 && S_ISCHR(status.st_mode);
 }
 
 void write_standard_output(const char* text, std::uint32_t size) {
     // The report is the last word of a failing run: a short write is retried,
     // and a failing standard output is given up on silently.
     while (size > 0) {
-        const ssize_t result = ::write(STDOUT_FILENO, text, size);
+        const ssize_t result = posix_calls.write(STDOUT_FILENO, text, size);
         if (result < 0 && errno == EINTR) {
             continue;
         }

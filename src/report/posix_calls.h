@@ -1,0 +1,25 @@
+// The POSIX system calls that platform_posix.cpp makes, each through this one
+// table. The program leaves the table as it is, so every entry calls the
+// system; a test may point an entry at its own function to make the call fail
+// (setting errno) or misbehave, and put it back afterwards.
+#pragma once
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+namespace vorn::platform {
+
+struct PosixCalls {
+    int (*open)(const char* name, int flags, mode_t mode);
+    ssize_t (*read)(int fd, void* buffer, size_t size);
+    ssize_t (*write)(int fd, const void* data, size_t size);
+    int (*close)(int fd);
+    int (*fstat)(int fd, struct stat* status);
+    int (*flock)(int fd, int operation);
+    int (*ftruncate)(int fd, off_t length);
+    int (*unlink)(const char* name);
+};
+
+extern PosixCalls posix_calls;
+
+}  // namespace vorn::platform

@@ -1,0 +1,335 @@
+// The POSIX platform's own decisions, through the real platform_posix.cpp on
+// real files: which errno becomes which code, the retries on EINTR, the
+// unlocked fallback, and what a failed create leaves behind. Any system call
+// can be made to fail (or write a single byte) by its turn among the calls of
+// its kind; every other call goes to the system.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "report/platform.h"
+#include "report/posix_calls.h"
+#include "report/text_file.h"
+
+namespace fs = std::filesystem;
+namespace platform = vorn::platform;
+
+namespace {
+
+enum class Call { open, read, write, close, fstat, flock, ftruncate, unlink, count };
+
+enum class Outcome {
+    fail,     // returns -1 with the errno
+    one_byte  // a write takes only its first byte
+};
+
+struct Fault {
+    Call call;
+    int turn;  // 1 for the first call of its kind
+    Outcome outcome;
+    int error;
+};
+
+const platform::PosixCalls system_calls = platform::posix_calls;
+std::vector<Fault> faults;
+int calls_made[static_cast<int>(Call::count)];
+std::string standard_output;
+
+int& made(Call call) {
+    return calls_made[static_cast<int>(call)];
+}
+
+// Counts the call; gives the fault planned for this turn, if any.
+const Fault* planned(Call call) {
+    const int turn = ++made(call);
+    for (const Fault& fault : faults) {
+        if (fault.call == call && fault.turn == turn) {
+            return &fault;
+        }
+    }
+    return nullptr;
+}
+
+// Fails the call as planned: errno set, -1 returned.
+template <typename Result>
+Result failed(const Fault* fault) {
+    errno = fault->error;
+    return -1;
+}
+
+const platform::PosixCalls faulty_calls = {
+    [](const char* name, int flags, mode_t mode) {
+        const Fault* fault = planned(Call::open);
+        return fault ? failed<int>(fault) : system_calls.open(name, flags, mode);
+    },
+    [](int fd, void* buffer, size_t size) {
+        const Fault* fault = planned(Call::read);
+        return fault ? failed<ssize_t>(fault) : system_calls.read(fd, buffer, size);
+    },
+    [](int fd, const void* data, size_t size) -> ssize_t {
+        const Fault* fault = planned(Call::write);
+        if (fault && fault->outcome == Outcome::fail) {
+            return failed<ssize_t>(fault);
+        }
+        if (fault) {
+            size = 1;
+        }
+        // The stop report is kept here rather than mixed into the test's output.
+        if (fd == STDOUT_FILENO) {
+            standard_output.append(static_cast<const char*>(data), size);
+            return static_cast<ssize_t>(size);
+        }
+        return system_calls.write(fd, data, size);
+    },
+    [](int fd) {
+        const Fault* fault = planned(Call::close);
+        return fault ? failed<int>(fault) : system_calls.close(fd);
+    },
+    [](int fd, struct stat* status) {
+        const Fault* fault = planned(Call::fstat);
+        return fault ? failed<int>(fault) : system_calls.fstat(fd, status);
+    },
+    [](int fd, int operation) {
+        const Fault* fault = planned(Call::flock);
+        return fault ? failed<int>(fault) : system_calls.flock(fd, operation);
+    },
+    [](int fd, off_t length) {
+        const Fault* fault = planned(Call::ftruncate);
+        return fault ? failed<int>(fault) : system_calls.ftruncate(fd, length);
+    },
+    [](const char* name) {
+        const Fault* fault = planned(Call::unlink);
+        return fault ? failed<int>(fault) : system_calls.unlink(name);
+    },
+};
+
+std::optional<std::string> file_bytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return std::nullopt;
+    }
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+const char* const earlier_report = "earlier report\r\n";
+
+// Each test runs in a fresh folder of its own with every call counted.
+class PosixPlatform : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "vorn-platform-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        folder_ = pattern;
+        input_ = (folder_ / "vorn.in").string();
+        output_ = (folder_ / "vorn.out").string();
+        std::ofstream(input_, std::ios::binary) << "1 100\r\n";
+        plan({});
+        platform::posix_calls = faulty_calls;
+    }
+    void TearDown() override {
+        platform::posix_calls = system_calls;
+        vorn::io_status = 0;
+        std::error_code ignored;
+        fs::remove_all(folder_, ignored);
+    }
+
+    static void plan(std::vector<Fault> planned_faults) {
+        faults = std::move(planned_faults);
+        for (int& count : calls_made) {
+            count = 0;
+        }
+        standard_output.clear();
+    }
+
+    // Opens the input, expecting success, and gives its descriptor.
+    platform::FileHandle open_input() const {
+        platform::FileHandle file = -1;
+        EXPECT_EQ(platform::open_input(input_.c_str(), file), 0);
+        return file;
+    }
+
+    fs::path folder_;
+    std::string input_;
+    std::string output_;
+};
+
+struct MappedError {
+    int error;
+    platform::ErrorCode code;
+};
+
+// Every errno the mapping names, and one it does not.
+const MappedError mapped_errors[] = {
+    {ENOENT, 2},  {ENOTDIR, 3}, {ELOOP, 3},  {ENAMETOOLONG, 3}, {EMFILE, 4},   {ENFILE, 4},
+    {EACCES, 5},  {EPERM, 5},   {EISDIR, 5}, {EROFS, 150},      {EXDEV, 162},  {EIO, 162},
+};
+
+TEST_F(PosixPlatform, MapsEachErrnoOfAFailedOpenCreateOrRead) {
+    for (const MappedError& m : mapped_errors) {
+        platform::FileHandle file = -1;
+        plan({{Call::open, 1, Outcome::fail, m.error}});
+        EXPECT_EQ(platform::open_input(input_.c_str(), file), m.code) << "open, errno " << m.error;
+
+        plan({{Call::open, 1, Outcome::fail, m.error}});
+        EXPECT_EQ(platform::create_output(output_.c_str(), file), m.code) << "create, errno " << m.error;
+        EXPECT_FALSE(fs::exists(output_)) << "errno " << m.error;
+
+        // A read's EIO is a read fault; any other errno maps as for an open.
+        file = open_input();
+        plan({{Call::read, 1, Outcome::fail, m.error}});
+        unsigned char buffer[16];
+        std::uint32_t transferred = 99;
+        EXPECT_EQ(platform::read_some(file, buffer, sizeof buffer, transferred),
+                  m.error == EIO ? 161 : m.code)
+            << "read, errno " << m.error;
+        EXPECT_EQ(transferred, 0u);
+        platform::close_file(file);
+    }
+}
+
+TEST_F(PosixPlatform, RetriesEachCallThatASignalInterrupts) {
+    const int eintr = EINTR;
+    platform::FileHandle file = -1;
+
+    plan({{Call::open, 1, Outcome::fail, eintr}, {Call::flock, 1, Outcome::fail, eintr}});
+    ASSERT_EQ(platform::open_input(input_.c_str(), file), 0);
+    EXPECT_EQ(made(Call::open), 2);
+    EXPECT_EQ(made(Call::flock), 2);
+
+    plan({{Call::read, 1, Outcome::fail, eintr}});
+    unsigned char buffer[16];
+    std::uint32_t transferred = 0;
+    EXPECT_EQ(platform::read_some(file, buffer, sizeof buffer, transferred), 0);
+    EXPECT_EQ(std::string(buffer, buffer + transferred), "1 100\r\n");
+    EXPECT_EQ(made(Call::read), 2);
+    platform::close_file(file);
+
+    // Both opens of an existing output: the exclusive create, then the plain one.
+    std::ofstream(output_) << earlier_report;
+    plan({{Call::open, 1, Outcome::fail, eintr}, {Call::open, 3, Outcome::fail, eintr}});
+    ASSERT_EQ(platform::create_output(output_.c_str(), file), 0);
+    EXPECT_EQ(made(Call::open), 4);
+
+    plan({{Call::write, 1, Outcome::fail, eintr}});
+    const unsigned char data[] = {'1', '9', '\r', '\n'};
+    EXPECT_EQ(platform::write_some(file, data, sizeof data), 4u);
+    EXPECT_EQ(made(Call::write), 2);
+    platform::close_file(file);
+    EXPECT_EQ(file_bytes(output_), "19\r\n");
+
+    plan({{Call::write, 1, Outcome::fail, eintr}});
+    platform::write_standard_output("report\r\n", 8);
+    EXPECT_EQ(standard_output, "report\r\n");
+}
+
+TEST_F(PosixPlatform, GoesOnUnlockedWhereTheFileSystemCannotLock) {
+    struct LockAnswer {
+        int error;
+        platform::ErrorCode code;
+    };
+    const LockAnswer answers[] = {
+        {EWOULDBLOCK, 5}, {ENOLCK, 0}, {EOPNOTSUPP, 0}, {EINVAL, 0}, {EBADF, 162},
+    };
+    for (const LockAnswer& answer : answers) {
+        std::ofstream(output_, std::ios::binary) << earlier_report;
+        platform::FileHandle file = -1;
+        plan({{Call::flock, 1, Outcome::fail, answer.error}});
+        EXPECT_EQ(platform::open_input(input_.c_str(), file), answer.code) << answer.error;
+        if (answer.code == 0) {
+            platform::close_file(file);
+        }
+        EXPECT_EQ(made(Call::close), 1) << "the descriptor is closed either way";
+
+        plan({{Call::flock, 1, Outcome::fail, answer.error}});
+        EXPECT_EQ(platform::create_output(output_.c_str(), file), answer.code) << answer.error;
+        if (answer.code == 0) {
+            platform::close_file(file);
+            EXPECT_EQ(file_bytes(output_), "") << "truncated, unlocked";
+        } else {
+            EXPECT_EQ(file_bytes(output_), earlier_report) << "a file held elsewhere is left intact";
+        }
+    }
+}
+
+TEST_F(PosixPlatform, AFailedCreateRemovesOnlyTheFileItMade) {
+    struct Failure {
+        const char* what;
+        Fault fault;
+    };
+    const Failure failures[] = {
+        {"lock held elsewhere", {Call::flock, 1, Outcome::fail, EWOULDBLOCK}},
+        {"fstat failing", {Call::fstat, 1, Outcome::fail, EIO}},
+        {"ftruncate failing", {Call::ftruncate, 1, Outcome::fail, EPERM}},
+    };
+    for (const Failure& failure : failures) {
+        platform::FileHandle file = -1;
+        fs::remove(output_);
+        plan({failure.fault});
+        EXPECT_NE(platform::create_output(output_.c_str(), file), 0) << failure.what;
+        EXPECT_FALSE(fs::exists(output_)) << failure.what << ": the new file is removed";
+        EXPECT_EQ(made(Call::close), 1) << failure.what;
+
+        std::ofstream(output_, std::ios::binary) << earlier_report;
+        plan({failure.fault});
+        EXPECT_NE(platform::create_output(output_.c_str(), file), 0) << failure.what;
+        EXPECT_EQ(file_bytes(output_), earlier_report) << failure.what << ": an earlier file stays";
+        EXPECT_EQ(made(Call::unlink), 0) << failure.what;
+    }
+}
+
+TEST_F(PosixPlatform, AFailedFstatOfTheInputClosesItAndReportsTheError) {
+    platform::FileHandle file = -1;
+    plan({{Call::fstat, 1, Outcome::fail, EIO}});
+    EXPECT_EQ(platform::open_input(input_.c_str(), file), 162);
+    EXPECT_EQ(made(Call::close), 1);
+    EXPECT_EQ(made(Call::flock), 0);
+
+    // Without fstat a file cannot be known for a device: it is written as a disk file.
+    file = open_input();
+    plan({{Call::fstat, 1, Outcome::fail, EIO}});
+    EXPECT_FALSE(platform::is_character_device(file));
+    platform::close_file(file);
+}
+
+// The text file above the platform writes a report out at close; a system
+// call that takes fewer bytes is retried for the rest.
+TEST_F(PosixPlatform, PartialWritesAreCompletedAndAWriteThatStopsIsAShortfall) {
+    const auto write_report = [this](std::vector<Fault> planned_faults) {
+        vorn::create_output(output_.c_str());
+        plan(std::move(planned_faults));
+        vorn::write_integer_line(19);
+        vorn::write_integer_line(-5);
+        vorn::close_file();
+        const std::uint16_t status = vorn::io_status;
+        vorn::io_status = 0;
+        return status;
+    };
+    EXPECT_EQ(write_report({{Call::write, 1, Outcome::one_byte, 0}, {Call::write, 2, Outcome::one_byte, 0}}),
+              0);
+    EXPECT_EQ(file_bytes(output_), "19\r\n-5\r\n");
+    EXPECT_EQ(made(Call::write), 3);
+
+    EXPECT_EQ(write_report({{Call::write, 1, Outcome::one_byte, 0}, {Call::write, 2, Outcome::fail, ENOSPC}}),
+              vorn::error_short_write);
+    EXPECT_EQ(file_bytes(output_), "1");
+
+    plan({{Call::write, 1, Outcome::one_byte, 0}, {Call::write, 2, Outcome::fail, EIO}});
+    platform::write_standard_output("Runtime error\r\n", 15);
+    EXPECT_EQ(standard_output, "R") << "a failing standard output is given up on";
+    plan({{Call::write, 1, Outcome::one_byte, 0}, {Call::write, 2, Outcome::one_byte, 0}});
+    platform::write_standard_output("Runtime error\r\n", 15);
+    EXPECT_EQ(standard_output, "Runtime error\r\n");
+}
+
+}  // namespace

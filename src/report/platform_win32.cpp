@@ -2,8 +2,26 @@
 #include <windows.h>
 
 #include "report/platform.h"
+#include "report/win32_calls.h"
 
 namespace vorn::platform {
+
+// Each entry forwards to kernel32. Taking the address of an imported function
+// would need a constructor at start-up; these are constant-initialised.
+Win32Calls win32_calls = {
+    [](LPCSTR name, DWORD access, DWORD share_mode, DWORD disposition) {
+        return CreateFileA(name, access, share_mode, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    },
+    [](HANDLE file, void* buffer, DWORD size, DWORD* transferred) {
+        return ReadFile(file, buffer, size, transferred, nullptr);
+    },
+    [](HANDLE file, const void* data, DWORD size, DWORD* transferred) {
+        return WriteFile(file, data, size, transferred, nullptr);
+    },
+    [](HANDLE file) { return CloseHandle(file); },
+    [](HANDLE file) { return GetFileType(file); },
+    [](DWORD which) { return GetStdHandle(which); },
+};
 
 namespace {
 
@@ -30,8 +48,7 @@ HANDLE handle_of(FileHandle file) {
 }
 
 ErrorCode open_file(const char* name, DWORD access, DWORD disposition, FileHandle& file) {
-    const HANDLE handle =
-        CreateFileA(name, access, 0, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE handle = win32_calls.create_file(name, access, 0, disposition);
     if (handle == INVALID_HANDLE_VALUE) {
         return last_error_code();
     }
@@ -52,7 +69,7 @@ ErrorCode create_output(const char* name, FileHandle& file) {
 ErrorCode read_some(FileHandle file, unsigned char* buffer, std::uint32_t capacity,
                     std::uint32_t& transferred) {
     DWORD got = 0;
-    if (!ReadFile(handle_of(file), buffer, capacity, &got, nullptr)) {
+    if (!win32_calls.read_file(handle_of(file), buffer, capacity, &got)) {
         transferred = 0;
         return last_error_code();
     }
@@ -62,27 +79,27 @@ ErrorCode read_some(FileHandle file, unsigned char* buffer, std::uint32_t capaci
 
 std::uint32_t write_some(FileHandle file, const unsigned char* data, std::uint32_t size) {
     DWORD written = 0;
-    if (!WriteFile(handle_of(file), data, size, &written, nullptr)) {
+    if (!win32_calls.write_file(handle_of(file), data, size, &written)) {
         return 0;
     }
     return written;
 }
 
 void close_file(FileHandle file) {
-    CloseHandle(handle_of(file));
+    win32_calls.close_handle(handle_of(file));
 }
 
 bool is_character_device(FileHandle file) {
-    return GetFileType(handle_of(file)) == FILE_TYPE_CHAR;
+    return win32_calls.get_file_type(handle_of(file)) == FILE_TYPE_CHAR;
 }
 
 void write_standard_output(const char* text, std::uint32_t size) {
-    const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+    const HANDLE output = win32_calls.get_std_handle(STD_OUTPUT_HANDLE);
     if (output == nullptr || output == INVALID_HANDLE_VALUE) {
         return;
     }
     DWORD written = 0;
-    WriteFile(output, text, size, &written, nullptr);
+    win32_calls.write_file(output, text, size, &written);
 }
 
 [[noreturn]] void end_process(std::uint32_t status) {

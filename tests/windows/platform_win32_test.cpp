@@ -1,0 +1,180 @@
+// The Windows platform's own decisions, through the real platform_win32.cpp,
+// run under Wine: which GetLastError number becomes which code, and what a
+// short or failing WriteFile and a missing standard output do. Any call can be
+// made to fail with a chosen error number, or a write to take one byte; every
+// other call goes to kernel32 on real files in the working folder.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "report/platform.h"
+#include "report/text_file.h"
+#include "report/win32_calls.h"
+
+namespace platform = vorn::platform;
+
+namespace {
+
+const platform::Win32Calls kernel32_calls = platform::win32_calls;
+
+// The error number the next failed call leaves for GetLastError.
+DWORD planned_error = 0;
+// Writes that still take a single byte, and then whether writes fail.
+int one_byte_writes = 0;
+bool writes_fail = false;
+int std_handle_asked = 0;
+std::string standard_output;
+
+HANDLE failing_create(LPCSTR, DWORD, DWORD, DWORD) {
+    SetLastError(planned_error);
+    return INVALID_HANDLE_VALUE;
+}
+
+BOOL failing_read(HANDLE, void*, DWORD, DWORD* transferred) {
+    *transferred = 0;
+    SetLastError(planned_error);
+    return FALSE;
+}
+
+BOOL scripted_write(HANDLE file, const void* data, DWORD size, DWORD* transferred) {
+    if (writes_fail && one_byte_writes == 0) {
+        *transferred = 0;
+        SetLastError(planned_error);
+        return FALSE;
+    }
+    if (one_byte_writes > 0) {
+        --one_byte_writes;
+        size = 1;
+    }
+    return kernel32_calls.write_file(file, data, size, transferred);
+}
+
+class Win32Platform : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::win32_calls = kernel32_calls;
+        planned_error = 0;
+        one_byte_writes = 0;
+        writes_fail = false;
+        std_handle_asked = 0;
+        standard_output.clear();
+        DeleteFileA(output);
+        const HANDLE file = CreateFileA(input, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr);
+        DWORD written = 0;
+        WriteFile(file, "1 100\r\n", 7, &written, nullptr);
+        CloseHandle(file);
+    }
+    void TearDown() override {
+        platform::win32_calls = kernel32_calls;
+        vorn::io_status = 0;
+        DeleteFileA(input);
+        DeleteFileA(output);
+    }
+
+    static std::string output_bytes() {
+        const HANDLE file = CreateFileA(output, GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr);
+        char bytes[64];
+        DWORD got = 0;
+        ReadFile(file, bytes, sizeof bytes, &got, nullptr);
+        CloseHandle(file);
+        return std::string(bytes, got);
+    }
+
+    static constexpr const char* input = "platform-test.in";
+    static constexpr const char* output = "platform-test.out";
+};
+
+struct MappedError {
+    DWORD error;
+    platform::ErrorCode code;
+};
+
+TEST_F(Win32Platform, MapsTheErrorNumberOfAFailedOpenCreateOrRead) {
+    std::vector<MappedError> cases = {
+        {ERROR_FILE_NOT_FOUND, 2},  {ERROR_PATH_NOT_FOUND, 3}, {ERROR_ACCESS_DENIED, 5},
+        {ERROR_SHARING_VIOLATION, 5}, {ERROR_CANT_RESOLVE_FILENAME, 1921},
+        // Only the low 16 bits count, and the rules apply to them.
+        {0x00010002u, 2}, {0xABCD0020u, 5}, {0x00070013u, 150}, {0x20000000u | 1921u, 1921},
+        // A failure must never read as success.
+        {0, 162}, {0x00010000u, 162},
+    };
+    for (DWORD error = ERROR_WRITE_PROTECT; error <= ERROR_GEN_FAILURE; ++error) {
+        cases.push_back({error, static_cast<platform::ErrorCode>(error + 131)});
+    }
+    for (const MappedError& m : cases) {
+        planned_error = m.error;
+        platform::FileHandle file = 0;
+        platform::win32_calls.create_file = failing_create;
+        EXPECT_EQ(platform::open_input(input, file), m.code) << "open, error " << m.error;
+        EXPECT_EQ(platform::create_output(output, file), m.code) << "create, error " << m.error;
+
+        platform::win32_calls = kernel32_calls;
+        ASSERT_EQ(platform::open_input(input, file), 0);
+        platform::win32_calls.read_file = failing_read;
+        unsigned char buffer[16];
+        std::uint32_t transferred = 99;
+        EXPECT_EQ(platform::read_some(file, buffer, sizeof buffer, transferred), m.code)
+            << "read, error " << m.error;
+        EXPECT_EQ(transferred, 0u);
+        platform::win32_calls = kernel32_calls;
+        platform::close_file(file);
+    }
+}
+
+// Above the platform, a failed open whose error number is 0 still leaves a
+// code for the check to stop on.
+TEST_F(Win32Platform, AFailureWithoutAnErrorNumberStillStopsTheRun) {
+    planned_error = 0;
+    platform::win32_calls.create_file = failing_create;
+    vorn::open_input(input);
+    EXPECT_EQ(vorn::io_status, 162);
+}
+
+TEST_F(Win32Platform, AShortWriteFileIsCompletedAndAFailingOneIsAShortfall) {
+    const auto write_report = [] {
+        vorn::create_output(output);
+        platform::win32_calls.write_file = scripted_write;
+        vorn::write_integer_line(19);
+        vorn::write_integer_line(-5);
+        vorn::close_file();
+        platform::win32_calls = kernel32_calls;
+        const std::uint16_t status = vorn::io_status;
+        vorn::io_status = 0;
+        return status;
+    };
+    one_byte_writes = 2;
+    EXPECT_EQ(write_report(), 0);
+    EXPECT_EQ(output_bytes(), "19\r\n-5\r\n");
+
+    one_byte_writes = 1;
+    writes_fail = true;
+    planned_error = ERROR_DISK_FULL;
+    EXPECT_EQ(write_report(), vorn::error_short_write);
+    EXPECT_EQ(output_bytes(), "1");
+}
+
+TEST_F(Win32Platform, WritesNothingWithoutAStandardOutput) {
+    for (const HANDLE missing : {INVALID_HANDLE_VALUE, HANDLE{nullptr}}) {
+        static HANDLE answer;
+        answer = missing;
+        platform::win32_calls.get_std_handle = [](DWORD which) {
+            ++std_handle_asked;
+            EXPECT_EQ(which, STD_OUTPUT_HANDLE);
+            return answer;
+        };
+        platform::win32_calls.write_file = [](HANDLE, const void*, DWORD, DWORD*) -> BOOL {
+            ADD_FAILURE() << "nothing may be written without a standard output";
+            return FALSE;
+        };
+        std_handle_asked = 0;
+        platform::write_standard_output("Runtime error\r\n", 15);
+        EXPECT_EQ(std_handle_asked, 1);
+        platform::win32_calls = kernel32_calls;
+    }
+}
+
+}  // namespace

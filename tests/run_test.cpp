@@ -3,7 +3,11 @@
 // status. The command that starts the program follows "--" on the command
 // line, so the same cases run against any build of it.
 #include <fcntl.h>
+#include <grp.h>
+#include <sched.h>
 #include <sys/file.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +16,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -30,6 +35,13 @@ namespace {
 std::vector<std::string> program_command;
 // A Windows program that holds a file open; empty for the POSIX build.
 std::string windows_holder;
+// Why this process may not mount file systems of its own, or empty when it
+// may: as root it moves into a mount namespace of its own at start, so that
+// every mount it makes dies with it.
+std::string cannot_mount;
+
+// What a case does in the program's process before the program starts.
+using ChildSetUp = std::function<void()>;
 
 struct RunResult {
     int status = -1;
@@ -62,8 +74,11 @@ void write_file(const fs::path& path, const std::string& bytes) {
 // Starts the command in the folder with the given descriptors as its standard
 // input, output and error. Every pipe here is made close-on-exec, so the child
 // keeps no other end open and each reader sees its end of file.
+constexpr int status_no_folder = 250;
+constexpr int status_no_program = 251;
+
 pid_t start_in(const fs::path& folder, const std::vector<std::string>& command, int input,
-               int output, int error) {
+               int output, int error, const ChildSetUp& set_up = {}) {
     const pid_t child = fork();
     if (child != 0) {
         return child;
@@ -72,7 +87,10 @@ pid_t start_in(const fs::path& folder, const std::vector<std::string>& command, 
     dup2(output, STDOUT_FILENO);
     dup2(error, STDERR_FILENO);
     if (chdir(folder.c_str()) != 0) {
-        _exit(250);
+        _exit(status_no_folder);
+    }
+    if (set_up) {
+        set_up();
     }
     std::vector<char*> argv;
     for (const std::string& word : command) {
@@ -80,7 +98,7 @@ pid_t start_in(const fs::path& folder, const std::vector<std::string>& command, 
     }
     argv.push_back(nullptr);
     execvp(argv[0], argv.data());
-    _exit(251);
+    _exit(status_no_program);
 }
 
 void make_pipe(int ends[2]) {
@@ -112,13 +130,14 @@ public:
 
     // Starts the program with no arguments beyond the command, standard input
     // from /dev/null, and both outputs captured.
-    RunResult run() const {
+    RunResult run(const ChildSetUp& set_up = {}) const {
         int out_pipe[2];
         int err_pipe[2];
         make_pipe(out_pipe);
         make_pipe(err_pipe);
         const int null_input = open("/dev/null", O_RDONLY | O_CLOEXEC);
-        const pid_t child = start_in(path_, program_command, null_input, out_pipe[1], err_pipe[1]);
+        const pid_t child =
+            start_in(path_, program_command, null_input, out_pipe[1], err_pipe[1], set_up);
         close(null_input);
         close(out_pipe[1]);
         close(err_pipe[1]);
@@ -365,16 +384,131 @@ TEST(Run, ShortWriteToADeviceStopsAfterTheFirstLine) {
     expect_stop(folder.run(), 101, location::first_line, "output is /dev/full");
 }
 
-TEST(Run, StopsOnAReadOnlyOutput) {
-    if (geteuid() == 0) {
-        GTEST_SKIP() << "root may write a read-only file, so this fault cannot be made as root";
+// A file the program may not open: as root, who may open anything, the
+// program runs as the unprivileged user 65534 in a folder opened to it.
+TEST(Run, StopsOnAFileItMayNotOpen) {
+    const bool as_root = geteuid() == 0;
+    if (as_root && !windows_holder.empty()) {
+        GTEST_SKIP() << "Wine cannot run as another user without a prefix and wineserver of its own";
+    }
+    const ChildSetUp unprivileged = [] {
+        const gid_t group = 65534;
+        if (setgroups(1, &group) != 0 || setgid(group) != 0 || setuid(65534) != 0) {
+            _exit(status_no_program);
+        }
+    };
+    struct Case {
+        const char* name;
+        std::uint32_t location;
+        fs::perms permissions;
+    };
+    const Case cases[] = {{"vorn.out", location::create_output, fs::perms::owner_read | fs::perms::group_read |
+                                                                     fs::perms::others_read},
+                          {"vorn.in", location::open_input, fs::perms::none}};
+    for (const Case& c : cases) {
+        RunFolder folder;
+        write_file(folder / "vorn.in", "1 100\r\n");
+        write_file(folder / "vorn.out", earlier_report);
+        fs::permissions(folder / c.name, c.permissions);
+        fs::permissions(folder.path(), fs::perms::all);
+        const RunResult result = folder.run(as_root ? unprivileged : ChildSetUp{});
+        if (result.status == status_no_program) {
+            GTEST_SKIP() << "the program cannot be started as user 65534 from where it was built";
+        }
+        expect_stop(result, 5, c.location, c.name);
+        EXPECT_EQ(file_bytes(folder / "vorn.out"), earlier_report) << c.name;
+    }
+}
+
+// A tmpfs mounted over a run folder, unmounted (lazily, should anything in it
+// still be open) when the case ends.
+class Tmpfs {
+public:
+    Tmpfs(const RunFolder& folder, const char* options) : path_(folder.path()) {
+        if (mount("tmpfs", path_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options) != 0) {
+            throw std::runtime_error("could not mount a tmpfs");
+        }
+    }
+    ~Tmpfs() { umount2(path_.c_str(), MNT_DETACH); }
+    Tmpfs(const Tmpfs&) = delete;
+    Tmpfs& operator=(const Tmpfs&) = delete;
+
+    void remount_read_only() const {
+        if (mount("tmpfs", path_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, nullptr) != 0) {
+            throw std::runtime_error("could not remount the tmpfs read-only");
+        }
+    }
+
+private:
+    fs::path path_;
+};
+
+// Why a mounted file system cannot be arranged for this build, or empty.
+std::string why_no_mount() {
+    if (!windows_holder.empty()) {
+        // Run by hand without a running wineserver, wine starts one in this
+        // namespace, and the cases run (a read-only file system then gives 5).
+        return "the test run's persistent wineserver opens the files, and it lives outside the mount "
+               "namespace this mount is made in";
+    }
+    return cannot_mount;
+}
+
+TEST(Run, StopsOnAReadOnlyFileSystem) {
+    if (const std::string why = why_no_mount(); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
+    for (const OutputAfter output : {OutputAfter::absent, OutputAfter::untouched}) {
+        RunFolder folder;
+        fs::permissions(folder.path(), fs::perms::all);
+        const Tmpfs tmpfs(folder, "size=64k,mode=0777");
+        write_file(folder / "vorn.in", "1 100\r\n");
+        if (output == OutputAfter::untouched) {
+            write_file(folder / "vorn.out", earlier_report);
+        }
+        tmpfs.remount_read_only();
+        expect_stop(folder.run(), 150, location::create_output, "read-only file system");
+        if (output == OutputAfter::untouched) {
+            EXPECT_EQ(file_bytes(folder / "vorn.out"), earlier_report);
+        } else {
+            EXPECT_FALSE(fs::exists(folder / "vorn.out"));
+        }
+    }
+}
+
+TEST(Run, StopsOnAFullDiskWithWhatWasWritten) {
+    if (const std::string why = why_no_mount(); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
+    RunFolder folder;
+    const Tmpfs tmpfs(folder, "size=64k,mode=0777");
+    write_file(folder / "vorn.in", "1 100\r\n");
+    // Fills every block that is left.
+    const int filler = open((folder / "filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(filler, 0);
+    const std::string block(4096, 'x');
+    while (write(filler, block.data(), block.size()) > 0) {
+    }
+    while (write(filler, block.data(), 1) > 0) {
+    }
+    close(filler);
+    expect_stop(folder.run(), 101, location::close_output, "full disk");
+    EXPECT_EQ(file_bytes(folder / "vorn.out"), "") << "the report was due at close, and nothing fit";
+}
+
+TEST(Run, StopsWhenNoFileDescriptorIsLeft) {
+    if (!windows_holder.empty()) {
+        GTEST_SKIP() << "Wine needs descriptors of its own to start a program";
     }
     RunFolder folder;
     write_file(folder / "vorn.in", "1 100\r\n");
-    write_file(folder / "vorn.out", earlier_report);
-    fs::permissions(folder / "vorn.out", fs::perms::owner_read);
-    expect_stop(folder.run(), 5, location::create_output, "read-only output");
-    EXPECT_EQ(file_bytes(folder / "vorn.out"), earlier_report);
+    const RunResult result = folder.run([] {
+        // Standard input, output and error take the only three descriptors.
+        const rlimit three = {3, 3};
+        setrlimit(RLIMIT_NOFILE, &three);
+    });
+    expect_stop(result, 4, location::open_input, "no descriptor left");
+    EXPECT_FALSE(fs::exists(folder / "vorn.out"));
 }
 
 }  // namespace
@@ -390,6 +524,11 @@ int main(int argc, char** argv) {
             program_command.assign(argv + i + 1, argv + argc);
             break;
         }
+    }
+    if (geteuid() != 0) {
+        cannot_mount = "mounting a file system needs root";
+    } else if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+        cannot_mount = std::string("this machine refuses a mount namespace: ") + std::strerror(errno);
     }
     // The program runs in another folder: a relative path must not depend on it.
     for (std::string& word : program_command) {

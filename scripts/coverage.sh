@@ -7,6 +7,8 @@ cd "$(dirname "$0")/.."
 cmake --preset coverage
 cmake --build --preset coverage
 rm -rf build/coverage/profiles
+# Runs as the unprivileged user 65534 write their profiles here too.
+mkdir -p build/coverage/profiles && chmod 1777 build/coverage/profiles
 ctest --preset coverage
 
 llvm-profdata merge -sparse build/coverage/profiles/*.profraw -o build/coverage/tests.profdata

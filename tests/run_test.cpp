@@ -507,6 +507,12 @@ TEST(Run, StopsWhenNoFileDescriptorIsLeft) {
         const rlimit three = {3, 3};
         setrlimit(RLIMIT_NOFILE, &three);
     });
+    // 127: the dynamic loader's status when it cannot load the program's libraries.
+    if (result.status == 127 && result.standard_output.empty()) {
+        GTEST_SKIP() << "this build of the program is linked dynamically, and the loader needs a "
+                        "descriptor before the program starts: "
+                     << result.standard_error;
+    }
     expect_stop(result, 4, location::open_input, "no descriptor left");
     EXPECT_FALSE(fs::exists(folder / "vorn.out"));
 }

@@ -1,12 +1,23 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that the builds and tests need, where missing:
-# the native toolchain, Google Benchmark, valgrind and hyperfine, clang with libFuzzer and llvm-cov for fuzzing and
-# coverage, MinGW-w64 for the 32-bit Windows build, and Wine (with its i386
-# part) to run that build.
+# Installs the Debian packages that the builds and tests need, where missing.
+#   scripts/install-packages.sh           everything the tests use: the native
+#       toolchain, GoogleTest and Google Benchmark, valgrind and hyperfine,
+#       clang with libFuzzer and llvm-cov for fuzzing and coverage,
+#       clang-format and clang-tidy, groff and unzip for the manual page and
+#       the packages, MinGW-w64 for the 32-bit Windows build, and Wine (with
+#       its i386 part) to run that build
+#   scripts/install-packages.sh --native  only what building the program needs
 set -euo pipefail
 
-packages=(cmake ninja-build g++ libgtest-dev libbenchmark-dev valgrind hyperfine clang libclang-rt-14-dev llvm
+native=(cmake ninja-build g++)
+packages=("${native[@]}" libgtest-dev libbenchmark-dev valgrind hyperfine clang libclang-rt-14-dev llvm
+          clang-format clang-tidy groff-base unzip
           g++-mingw-w64-i686-posix wine wine32:i386)
+case "${1:-}" in
+    --native) packages=("${native[@]}") ;;
+    "") ;;
+    *) echo "usage: $0 [--native]" >&2; exit 2 ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do
@@ -16,7 +27,9 @@ done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 needs_i386=no
-dpkg --print-foreign-architectures | grep -qx i386 || needs_i386=yes
+if printf '%s\n' "${missing[@]}" | grep -q ':i386$'; then
+    dpkg --print-foreign-architectures | grep -qx i386 || needs_i386=yes
+fi
 
 if [ "$(id -u)" -ne 0 ]; then
     echo "Missing packages: ${missing[*]}. As root, run:" >&2

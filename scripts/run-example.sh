@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# Builds the program and runs it on the bundled example, in a scratch folder.
+# Builds the program alone (no tests, so no test packages or Wine needed) and
+# runs it on the bundled example, in a scratch folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-packages.sh
-cmake --preset release >/dev/null
-cmake --build --preset release >/dev/null
+scripts/install-packages.sh --native
+cmake -S . -B build/example -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+cmake --build build/example --target vorn >/dev/null
 
-program="$PWD/build/release/vorn"
+program="$PWD/build/example/vorn"
 folder=$(mktemp -d)
 trap 'rm -rf "$folder"' EXIT
 cp example/vorn.in "$folder/"

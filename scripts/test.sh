@@ -1,23 +1,24 @@
 #!/usr/bin/env bash
-# Sets up what is missing, then builds and runs every test: the fuzz targets
-# for a minute each, the coverage of src/ by the tests, an optimised native
-# build together with the 32-bit Windows build under Wine, and a native build
-# under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Sets up what is missing, then builds and runs every test: the style checks,
+# the fuzz targets for a minute each, the coverage of src/ by the tests, an
+# optimised native build together with the 32-bit Windows build under Wine, a
+# native build under AddressSanitizer and UndefinedBehaviorSanitizer, and a
+# plain build as a user or distribution would make it, with warnings not
+# treated as errors and sanitizers in CMAKE_CXX_FLAGS.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-packages.sh
 
+scripts/check-style.sh
 scripts/fuzz.sh 60
 scripts/coverage.sh
 
-cmake --preset win32
-cmake --build --preset win32
+cmake --workflow --preset win32
+cmake --workflow --preset release-and-win32
+cmake --workflow --preset sanitize
 
-cmake --preset release -DVORN_WINDOWS_BUILD_DIR="$PWD/build/win32"
-cmake --build --preset release
-ctest --preset release
-
-cmake --preset sanitize
-cmake --build --preset sanitize
-ctest --preset sanitize
+cmake -S . -B build/plain -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-sanitize-recover=all"
+cmake --build build/plain
+ctest --test-dir build/plain --output-on-failure

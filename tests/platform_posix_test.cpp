@@ -71,18 +71,18 @@ Result failed(const Fault* fault) {
 const platform::PosixCalls faulty_calls = {
     [](const char* name, int flags, mode_t mode) {
         const Fault* fault = planned(Call::open);
-        return fault ? failed<int>(fault) : system_calls.open(name, flags, mode);
+        return fault != nullptr ? failed<int>(fault) : system_calls.open(name, flags, mode);
     },
     [](int fd, void* buffer, size_t size) {
         const Fault* fault = planned(Call::read);
-        return fault ? failed<ssize_t>(fault) : system_calls.read(fd, buffer, size);
+        return fault != nullptr ? failed<ssize_t>(fault) : system_calls.read(fd, buffer, size);
     },
     [](int fd, const void* data, size_t size) -> ssize_t {
         const Fault* fault = planned(Call::write);
-        if (fault && fault->outcome == Outcome::fail) {
+        if (fault != nullptr && fault->outcome == Outcome::fail) {
             return failed<ssize_t>(fault);
         }
-        if (fault) {
+        if (fault != nullptr) {
             size = 1;
         }
         // The stop report is kept here rather than mixed into the test's output.
@@ -94,23 +94,23 @@ const platform::PosixCalls faulty_calls = {
     },
     [](int fd) {
         const Fault* fault = planned(Call::close);
-        return fault ? failed<int>(fault) : system_calls.close(fd);
+        return fault != nullptr ? failed<int>(fault) : system_calls.close(fd);
     },
     [](int fd, struct stat* status) {
         const Fault* fault = planned(Call::fstat);
-        return fault ? failed<int>(fault) : system_calls.fstat(fd, status);
+        return fault != nullptr ? failed<int>(fault) : system_calls.fstat(fd, status);
     },
     [](int fd, int operation) {
         const Fault* fault = planned(Call::flock);
-        return fault ? failed<int>(fault) : system_calls.flock(fd, operation);
+        return fault != nullptr ? failed<int>(fault) : system_calls.flock(fd, operation);
     },
     [](int fd, off_t length) {
         const Fault* fault = planned(Call::ftruncate);
-        return fault ? failed<int>(fault) : system_calls.ftruncate(fd, length);
+        return fault != nullptr ? failed<int>(fault) : system_calls.ftruncate(fd, length);
     },
     [](const char* name) {
         const Fault* fault = planned(Call::unlink);
-        return fault ? failed<int>(fault) : system_calls.unlink(name);
+        return fault != nullptr ? failed<int>(fault) : system_calls.unlink(name);
     },
 };
 

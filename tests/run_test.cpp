@@ -93,6 +93,7 @@ pid_t start_in(const fs::path& folder, const std::vector<std::string>& command, 
         set_up();
     }
     std::vector<char*> argv;
+    argv.reserve(command.size() + 1);
     for (const std::string& word : command) {
         argv.push_back(const_cast<char*>(word.c_str()));
     }

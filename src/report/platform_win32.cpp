@@ -43,8 +43,9 @@ ErrorCode last_error_code() {
     return error == 0 ? general_failure : error;
 }
 
+// A handle crosses the platform interface as an integer of pointer width.
 HANDLE handle_of(FileHandle file) {
-    return reinterpret_cast<HANDLE>(file);
+    return reinterpret_cast<HANDLE>(file);  // NOLINT(performance-no-int-to-ptr)
 }
 
 ErrorCode open_file(const char* name, DWORD access, DWORD disposition, FileHandle& file) {
@@ -69,7 +70,7 @@ ErrorCode create_output(const char* name, FileHandle& file) {
 ErrorCode read_some(FileHandle file, unsigned char* buffer, std::uint32_t capacity,
                     std::uint32_t& transferred) {
     DWORD got = 0;
-    if (!win32_calls.read_file(handle_of(file), buffer, capacity, &got)) {
+    if (win32_calls.read_file(handle_of(file), buffer, capacity, &got) == FALSE) {
         transferred = 0;
         return last_error_code();
     }
@@ -79,7 +80,7 @@ ErrorCode read_some(FileHandle file, unsigned char* buffer, std::uint32_t capaci
 
 std::uint32_t write_some(FileHandle file, const unsigned char* data, std::uint32_t size) {
     DWORD written = 0;
-    if (!win32_calls.write_file(handle_of(file), data, size, &written)) {
+    if (win32_calls.write_file(handle_of(file), data, size, &written) == FALSE) {
         return 0;
     }
     return written;

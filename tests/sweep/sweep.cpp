@@ -136,7 +136,7 @@ public:
             digits |= set;
         }
         for (std::uint32_t digit = 0; digit <= 9; ++digit) {
-            if ((digits >> digit) & 1u) {
+            if (((digits >> digit) & 1u) != 0) {
                 digits_.push_back(digit);
             }
         }
@@ -255,7 +255,7 @@ private:
                    textbook_largest(block.last, sets_[i]), largest[i]);
         }
         merge(found);
-        bounds_done_ += static_cast<std::uint64_t>(block.last - block.first + 1);
+        bounds_done_ += static_cast<std::uint64_t>(block.last) - static_cast<std::uint64_t>(block.first) + 1;
     }
 
     // The mismatches of the lowest bounds are kept, so that the report does
@@ -370,7 +370,7 @@ void draw_progress(const Sweep& sweep, double seconds) {
 std::string set_text(DigitSet set) {
     std::string text = "{";
     for (std::uint32_t digit = 0; digit <= 9; ++digit) {
-        if ((set >> digit) & 1u) {
+        if (((set >> digit) & 1u) != 0) {
             text += text.size() > 1 ? ", " : "";
             text += static_cast<char>('0' + digit);
         }
@@ -401,7 +401,7 @@ int main(int argc, char** argv) {
     Sweep sweep(sets, ranges_to_check(options));
     sweep.check_negative_bounds();
     std::thread workers([&] { sweep.run(options.threads); });
-    if (isatty(STDERR_FILENO)) {
+    if (isatty(STDERR_FILENO) != 0) {
         while (!sweep.finished()) {
             draw_progress(sweep, seconds_since_start());
             std::this_thread::sleep_for(std::chrono::milliseconds(250));

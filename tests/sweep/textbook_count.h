@@ -59,7 +59,7 @@ constexpr std::uint32_t avoiding_up_to(std::int32_t n, Digits set) {
             below -= allowed & 1u;  // no leading zero
         }
         total += below * powers[length - 1 - i];
-        if ((set >> digit) & 1u) {
+        if (((set >> digit) & 1u) != 0) {
             return total;
         }
     }
@@ -81,7 +81,7 @@ constexpr std::int32_t avoiding_at(std::uint32_t rank, Digits set) {
     const std::uint32_t k = bits_in(allowed);
     std::uint32_t by_rank[10] = {};
     for (std::uint32_t digit = 0, i = 0; digit <= 9; ++digit) {
-        if ((allowed >> digit) & 1u) {
+        if (((allowed >> digit) & 1u) != 0) {
             by_rank[i++] = digit;
         }
     }

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Fails when a C or C++ file is not formatted as .clang-format says, or when
+# clang-tidy finds anything (.clang-tidy) in src/ or tests/: the native files
+# through the release build's compilation database, the Windows files through
+# the win32 build's, for MinGW-w64's target and headers.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+git ls-files '*.cpp' '*.h' '*.c' | xargs clang-format --dry-run --Werror
+echo "every file is formatted"
+
+cmake --preset release >/dev/null
+cmake --preset win32 >/dev/null
+native=$(git ls-files 'src/*.cpp' 'tests/*.cpp' | grep -v -e '_win32' -e '^tests/windows/' -e '^tests/coverage/')
+windows=$(git ls-files 'src/*_win32.cpp' 'tests/windows/*.cpp')
+run-clang-tidy -p build/release -quiet -j "$(nproc)" $native >build/clang-tidy.log 2>&1 \
+    || { grep -E 'warning:|error:' -A3 build/clang-tidy.log; exit 1; }
+
+mingw_includes=()
+while read -r folder; do
+    mingw_includes+=("--extra-arg=-isystem$folder")
+done < <(i686-w64-mingw32-g++-posix -E -x c++ -v - </dev/null 2>&1 |
+         sed -n '/#include <...> search starts here:/,/End of search list./s/^ //p')
+clang-tidy -p build/win32 --quiet --extra-arg=--target=i686-w64-mingw32 "${mingw_includes[@]}" $windows \
+    >>build/clang-tidy.log 2>&1 || { grep -E 'warning:|error:' -A3 build/clang-tidy.log; exit 1; }
+echo "clang-tidy finds nothing in src/ or tests/"

@@ -1,0 +1,5 @@
+#!/usr/bin/env bash
+# Fails when the manual page renders with any warning.
+set -euo pipefail
+warnings=$(groff -ww -z -man "$1" 2>&1)
+[ -z "$warnings" ] || { echo "$warnings" >&2; exit 1; }

@@ -13,9 +13,9 @@
 
 #include "digits/digit_count.h"
 #include "memory_platform.h"
-#include "textbook_count.h"
 #include "report/range_report.h"
 #include "report/text_file.h"
+#include "textbook_count.h"
 
 namespace {
 
@@ -77,7 +77,8 @@ std::int64_t digit_dp(std::int32_t n, DigitSet set) {
         for (int digit = 0; digit <= limit; ++digit) {
             const bool now_started = started || digit != 0;
             const bool now_seen =
-                seen || (now_started && vorn::contains_digit(set, static_cast<std::uint32_t>(digit)));
+                seen ||
+                (now_started && vorn::contains_digit(set, static_cast<std::uint32_t>(digit)));
             total += self(self, position + 1, tight && digit == limit, now_started, now_seen);
         }
         if (!tight) {

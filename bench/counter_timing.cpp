@@ -43,16 +43,16 @@ double time_per_call(const std::vector<std::int32_t>& bounds, Count count) {
             }
         }
         sink = total;
-        const std::chrono::duration<double, std::nano> elapsed = std::chrono::steady_clock::now() - start;
+        const std::chrono::duration<double, std::nano> elapsed =
+            std::chrono::steady_clock::now() - start;
         best = std::min(best, elapsed.count() / (100.0 * static_cast<double>(bounds.size()) * 7));
     }
     return best;
 }
 
 void compare(const char* name, const std::vector<std::int32_t>& bounds) {
-    const double counter = time_per_call(bounds, [](std::int32_t n, DigitSet set) {
-        return vorn::count_containing(n, set);
-    });
+    const double counter = time_per_call(
+        bounds, [](std::int32_t n, DigitSet set) { return vorn::count_containing(n, set); });
     const double textbook = time_per_call(bounds, [](std::int32_t n, DigitSet set) {
         return vorn::textbook::containing_up_to(n, set);
     });

@@ -3,8 +3,8 @@
 // report, and what "vorn.out" holds afterwards.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -127,7 +127,8 @@ std::uint32_t code_after_failed_read(const std::string& truncated, std::uint32_t
         }
         return false;
     };
-    for (const auto operation : {+[] { read_integer(); }, +[] { read_integer(); }, +[] { skip_line(); }}) {
+    for (const auto operation :
+         {+[] { read_integer(); }, +[] { read_integer(); }, +[] { skip_line(); }}) {
         operation();
         if (met_the_end()) {
             break;
@@ -201,8 +202,7 @@ void check_every_fault(const Scenario& scenario, const std::string& clean_output
                 break;
             }
             case Call::close:
-            case Call::is_character_device:
-                break;  // These cannot fail.
+            case Call::is_character_device: break;  // These cannot fail.
         }
     }
     EXPECT_EQ(writes, scenario.character_device ? 7u : 1u);

@@ -171,8 +171,8 @@ struct MappedError {
 
 // Every errno the mapping names, and one it does not.
 const MappedError mapped_errors[] = {
-    {ENOENT, 2},  {ENOTDIR, 3}, {ELOOP, 3},  {ENAMETOOLONG, 3}, {EMFILE, 4},   {ENFILE, 4},
-    {EACCES, 5},  {EPERM, 5},   {EISDIR, 5}, {EROFS, 150},      {EXDEV, 162},  {EIO, 162},
+    {ENOENT, 2}, {ENOTDIR, 3}, {ELOOP, 3},  {ENAMETOOLONG, 3}, {EMFILE, 4},  {ENFILE, 4},
+    {EACCES, 5}, {EPERM, 5},   {EISDIR, 5}, {EROFS, 150},      {EXDEV, 162}, {EIO, 162},
 };
 
 TEST_F(PosixPlatform, MapsEachErrnoOfAFailedOpenCreateOrRead) {
@@ -182,7 +182,8 @@ TEST_F(PosixPlatform, MapsEachErrnoOfAFailedOpenCreateOrRead) {
         EXPECT_EQ(platform::open_input(input_.c_str(), file), m.code) << "open, errno " << m.error;
 
         plan({{Call::open, 1, Outcome::fail, m.error}});
-        EXPECT_EQ(platform::create_output(output_.c_str(), file), m.code) << "create, errno " << m.error;
+        EXPECT_EQ(platform::create_output(output_.c_str(), file), m.code)
+            << "create, errno " << m.error;
         EXPECT_FALSE(fs::exists(output_)) << "errno " << m.error;
 
         // A read's EIO is a read fault; any other errno maps as for an open.
@@ -257,7 +258,8 @@ TEST_F(PosixPlatform, GoesOnUnlockedWhereTheFileSystemCannotLock) {
             platform::close_file(file);
             EXPECT_EQ(file_bytes(output_), "") << "truncated, unlocked";
         } else {
-            EXPECT_EQ(file_bytes(output_), earlier_report) << "a file held elsewhere is left intact";
+            EXPECT_EQ(file_bytes(output_), earlier_report)
+                << "a file held elsewhere is left intact";
         }
     }
 }
@@ -315,12 +317,14 @@ TEST_F(PosixPlatform, PartialWritesAreCompletedAndAWriteThatStopsIsAShortfall) {
         vorn::io_status = 0;
         return status;
     };
-    EXPECT_EQ(write_report({{Call::write, 1, Outcome::one_byte, 0}, {Call::write, 2, Outcome::one_byte, 0}}),
+    EXPECT_EQ(write_report(
+                  {{Call::write, 1, Outcome::one_byte, 0}, {Call::write, 2, Outcome::one_byte, 0}}),
               0);
     EXPECT_EQ(file_bytes(output_), "19\r\n-5\r\n");
     EXPECT_EQ(made(Call::write), 3);
 
-    EXPECT_EQ(write_report({{Call::write, 1, Outcome::one_byte, 0}, {Call::write, 2, Outcome::fail, ENOSPC}}),
+    EXPECT_EQ(write_report({{Call::write, 1, Outcome::one_byte, 0},
+                            {Call::write, 2, Outcome::fail, ENOSPC}}),
               vorn::error_short_write);
     EXPECT_EQ(file_bytes(output_), "1");
 

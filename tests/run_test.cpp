@@ -188,8 +188,8 @@ TEST(Run, WritesTheSevenCounts) {
          lines({1311833135, 1306452585, 1306452585, 764007576, 764007649, 761023610, 422067326})},
         {"2147483647 2147483647\r\n", lines({1, 0, 0, 0, 0, 0, 0})},
         // A = -2147483648 wraps round to 2147483647 when lowered by one.
-        {"-2147483648 100", lines({19 - 1311833135, 19 - 1306452585, 10 - 1306452585,
-                                   2 - 764007576, 1 - 764007649, 1 - 761023610, -422067326})},
+        {"-2147483648 100", lines({19 - 1311833135, 19 - 1306452585, 10 - 1306452585, 2 - 764007576,
+                                   1 - 764007649, 1 - 761023610, -422067326})},
         {"0 100", lines({19, 19, 10, 2, 1, 1, 0})},
         {"  $1 %1100100 trailing words\n", lines({19, 19, 10, 2, 1, 1, 0})},
         {"1\n100\n", lines({19, 19, 10, 2, 1, 1, 0})},
@@ -269,13 +269,16 @@ TEST(Run, StopsOnBadInputWithoutTouchingTheOutput) {
         {"a letter", input("5 x\r\n"), 106, location::read_bounds, OutputAfter::untouched},
         {"a comma", input("1,2\r\n"), 106, location::read_bounds, OutputAfter::untouched},
         {"too large", input("2147483648 1"), 106, location::read_bounds, OutputAfter::absent},
-        {"byte-order mark", input("\xEF\xBB\xBF" "1 2"), 106, location::read_bounds,
-         OutputAfter::untouched},
+        {"byte-order mark",
+         input("\xEF\xBB\xBF"
+               "1 2"),
+         106, location::read_bounds, OutputAfter::untouched},
         {"missing input", [](const RunFolder&) {}, 2, location::open_input, OutputAfter::absent},
         {"missing input, output kept", [](const RunFolder&) {}, 2, location::open_input,
          OutputAfter::untouched},
-        {"input is a folder", [](const RunFolder& folder) { fs::create_directory(folder / "vorn.in"); },
-         5, location::open_input, OutputAfter::untouched},
+        {"input is a folder",
+         [](const RunFolder& folder) { fs::create_directory(folder / "vorn.in"); }, 5,
+         location::open_input, OutputAfter::untouched},
     };
     for (const FailureCase& c : cases) {
         run_failure(c);
@@ -390,7 +393,8 @@ TEST(Run, ShortWriteToADeviceStopsAfterTheFirstLine) {
 TEST(Run, StopsOnAFileItMayNotOpen) {
     const bool as_root = geteuid() == 0;
     if (as_root && !windows_holder.empty()) {
-        GTEST_SKIP() << "Wine cannot run as another user without a prefix and wineserver of its own";
+        GTEST_SKIP()
+            << "Wine cannot run as another user without a prefix and wineserver of its own";
     }
     const ChildSetUp unprivileged = [] {
         const gid_t group = 65534;
@@ -403,8 +407,8 @@ TEST(Run, StopsOnAFileItMayNotOpen) {
         std::uint32_t location;
         fs::perms permissions;
     };
-    const Case cases[] = {{"vorn.out", location::create_output, fs::perms::owner_read | fs::perms::group_read |
-                                                                     fs::perms::others_read},
+    const Case cases[] = {{"vorn.out", location::create_output,
+                           fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read},
                           {"vorn.in", location::open_input, fs::perms::none}};
     for (const Case& c : cases) {
         RunFolder folder;
@@ -435,7 +439,8 @@ public:
     Tmpfs& operator=(const Tmpfs&) = delete;
 
     void remount_read_only() const {
-        if (mount("tmpfs", path_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, nullptr) != 0) {
+        if (mount("tmpfs", path_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV,
+                  nullptr) != 0) {
             throw std::runtime_error("could not remount the tmpfs read-only");
         }
     }
@@ -449,7 +454,8 @@ std::string why_no_mount() {
     if (!windows_holder.empty()) {
         // Run by hand without a running wineserver, wine starts one in this
         // namespace, and the cases run (a read-only file system then gives 5).
-        return "the test run's persistent wineserver opens the files, and it lives outside the mount "
+        return "the test run's persistent wineserver opens the files, and it lives outside the "
+               "mount "
                "namespace this mount is made in";
     }
     return cannot_mount;
@@ -494,7 +500,8 @@ TEST(Run, StopsOnAFullDiskWithWhatWasWritten) {
     }
     close(filler);
     expect_stop(folder.run(), 101, location::close_output, "full disk");
-    EXPECT_EQ(file_bytes(folder / "vorn.out"), "") << "the report was due at close, and nothing fit";
+    EXPECT_EQ(file_bytes(folder / "vorn.out"), "")
+        << "the report was due at close, and nothing fit";
 }
 
 TEST(Run, StopsWhenNoFileDescriptorIsLeft) {
@@ -534,8 +541,10 @@ int main(int argc, char** argv) {
     }
     if (geteuid() != 0) {
         cannot_mount = "mounting a file system needs root";
-    } else if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-        cannot_mount = std::string("this machine refuses a mount namespace: ") + std::strerror(errno);
+    } else if (unshare(CLONE_NEWNS) != 0 ||
+               mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+        cannot_mount =
+            std::string("this machine refuses a mount namespace: ") + std::strerror(errno);
     }
     // The program runs in another folder: a relative path must not depend on it.
     for (std::string& word : program_command) {

@@ -62,7 +62,10 @@ TEST(ReadInteger, TableOfInputs) {
         {"two signs", "+-1 2", 0, 0, malformed},
         {"prefix before sign", "$-1 2", 0, 0, malformed},
         {"comma", "1,2", 0, 0, malformed},
-        {"byte-order mark", "\xEF\xBB\xBF" "1 2", 0, 0, malformed},
+        {"byte-order mark",
+         "\xEF\xBB\xBF"
+         "1 2",
+         0, 0, malformed},
         {"NUL belongs to the text", std::string("12\0 3", 5), 0, 0, malformed},
         {"vertical tab belongs to the text", "1\v 2", 0, 0, malformed},
         {"255 digits then one", std::string(254, '0') + "7 8", 7, 8, 0},

@@ -17,7 +17,13 @@ namespace vorn::platform {
 // no constructor to run; open is variadic and needs a fixed signature.
 PosixCalls posix_calls = {
     [](const char* name, int flags, mode_t mode) { return ::open(name, flags, mode); },
-    ::read, ::write, ::close, ::fstat, ::flock, ::ftruncate, ::unlink,
+    ::read,
+    ::write,
+    ::close,
+    ::fstat,
+    ::flock,
+    ::ftruncate,
+    ::unlink,
 };
 
 namespace {

@@ -10,7 +10,8 @@ namespace vorn::platform {
 // would need a constructor at start-up; these are constant-initialised.
 Win32Calls win32_calls = {
     [](LPCSTR name, DWORD access, DWORD share_mode, DWORD disposition) {
-        return CreateFileA(name, access, share_mode, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+        return CreateFileA(name, access, share_mode, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
+                           nullptr);
     },
     [](HANDLE file, void* buffer, DWORD size, DWORD* transferred) {
         return ReadFile(file, buffer, size, transferred, nullptr);

@@ -144,8 +144,10 @@ public:
             std::max<std::int64_t>(256, checks_per_block / static_cast<std::int64_t>(sets_.size()));
         for (const Range& range : ranges_) {
             for (std::int64_t first = range.first; first <= range.last; first += block_size) {
-                const std::int64_t last = std::min<std::int64_t>(first + block_size - 1, range.last);
-                blocks_.push_back({static_cast<std::int32_t>(first), static_cast<std::int32_t>(last)});
+                const std::int64_t last =
+                    std::min<std::int64_t>(first + block_size - 1, range.last);
+                blocks_.push_back(
+                    {static_cast<std::int32_t>(first), static_cast<std::int32_t>(last)});
                 total_bounds_ += static_cast<std::uint64_t>(last - first + 1);
             }
         }
@@ -159,7 +161,8 @@ public:
     // Negative bounds count nothing and are left as they are by both lowering steps.
     void check_negative_bounds() {
         BlockMismatches found;
-        std::vector<std::int32_t> bounds = {-1, -2, -9, -10, -11, -100, -2147483647, -2147483647 - 1};
+        std::vector<std::int32_t> bounds = {-1,  -2,   -9,          -10,
+                                            -11, -100, -2147483647, -2147483647 - 1};
         std::uint32_t state = 12345;
         while (bounds.size() < 64) {
             state = state * 1103515245u + 12345u;
@@ -171,7 +174,8 @@ public:
                 found.expect(n, set, "largest_avoiding", n, vorn::largest_avoiding(n, set));
             }
             for (const std::uint32_t digit : digits_) {
-                found.expect(n, 1u << digit, "lower_past_digit", n, vorn::lower_past_digit(n, digit));
+                found.expect(n, 1u << digit, "lower_past_digit", n,
+                             vorn::lower_past_digit(n, digit));
             }
         }
         merge(found);
@@ -184,7 +188,8 @@ public:
         std::vector<std::thread> workers;
         for (unsigned i = 0; i < threads; ++i) {
             workers.emplace_back([this] {
-                for (std::size_t block = next_block_++; block < blocks_.size(); block = next_block_++) {
+                for (std::size_t block = next_block_++; block < blocks_.size();
+                     block = next_block_++) {
                     check_block(blocks_[block]);
                 }
             });
@@ -255,7 +260,8 @@ private:
                    textbook_largest(block.last, sets_[i]), largest[i]);
         }
         merge(found);
-        bounds_done_ += static_cast<std::uint64_t>(block.last) - static_cast<std::uint64_t>(block.first) + 1;
+        bounds_done_ +=
+            static_cast<std::uint64_t>(block.last) - static_cast<std::uint64_t>(block.first) + 1;
     }
 
     // The mismatches of the lowest bounds are kept, so that the report does
@@ -287,10 +293,11 @@ private:
 };
 
 void print_usage() {
-    std::fprintf(stderr,
-                 "usage: vorn-sweep [--from N] [--to N] [--sample K:SIZE] [--all-sets] [--threads K]\n"
-                 "  checks every bound in [N, N] (default 0 to 2147483647); --sample checks K\n"
-                 "  blocks of SIZE bounds spread evenly over the range instead\n");
+    std::fprintf(
+        stderr,
+        "usage: vorn-sweep [--from N] [--to N] [--sample K:SIZE] [--all-sets] [--threads K]\n"
+        "  checks every bound in [N, N] (default 0 to 2147483647); --sample checks K\n"
+        "  blocks of SIZE bounds spread evenly over the range instead\n");
 }
 
 template <typename Number>
@@ -413,8 +420,9 @@ int main(int argc, char** argv) {
     const double seconds = seconds_since_start();
 
     for (const Mismatch& m : sweep.first_mismatches()) {
-        std::printf("mismatch: n=%d S=%s %s: expected %lld, got %lld\n", m.n, set_text(m.set).c_str(),
-                    m.function, static_cast<long long>(m.expected), static_cast<long long>(m.actual));
+        std::printf("mismatch: n=%d S=%s %s: expected %lld, got %lld\n", m.n,
+                    set_text(m.set).c_str(), m.function, static_cast<long long>(m.expected),
+                    static_cast<long long>(m.actual));
     }
     std::printf("%llu bounds x %zu sets checked in %.1f s: %llu mismatches\n",
                 static_cast<unsigned long long>(sweep.total_bounds()), sets.size(), seconds,

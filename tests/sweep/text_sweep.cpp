@@ -83,7 +83,8 @@ public:
     void mismatch(std::uint32_t pattern, const std::string& what) {
         ++count_;
         if (shown_.size() < mismatches_shown) {
-            shown_.push_back("mismatch: v=" + std::to_string(static_cast<std::int32_t>(pattern)) + " " + what);
+            shown_.push_back("mismatch: v=" + std::to_string(static_cast<std::int32_t>(pattern)) +
+                             " " + what);
         }
     }
 
@@ -96,8 +97,8 @@ public:
             for (int text = 0; text < per_value; ++text) {
                 const std::int32_t read = vorn::read_integer();
                 if (vorn::io_status != 0 || read != static_cast<std::int32_t>(pattern)) {
-                    mismatch(pattern, std::string(what) + " text " + std::to_string(text) + ": read " +
-                                          std::to_string(read) + " with code " +
+                    mismatch(pattern, std::string(what) + " text " + std::to_string(text) +
+                                          ": read " + std::to_string(read) + " with code " +
                                           std::to_string(vorn::io_status));
                     vorn::io_status = 0;
                 }
@@ -136,9 +137,11 @@ public:
 
     // Decimal texts outside the int32 range, and prefixed ones beyond 32 bits.
     void check_out_of_range() {
-        const char* const texts[] = {"2147483648", "2147483649",   "4294967295",  "4294967296",
-                                     "-2147483649", "-4294967295", "99999999999", "$100000000",
-                                     "%100000000000000000000000000000000", "&40000000000"};
+        const char* const texts[] = {
+            "2147483648",  "2147483649",  "4294967295",
+            "4294967296",  "-2147483649", "-4294967295",
+            "99999999999", "$100000000",  "%100000000000000000000000000000000",
+            "&40000000000"};
         for (const char* text : texts) {
             memory::reset();
             vorn::io_status = 0;
@@ -147,7 +150,8 @@ public:
             const std::int32_t read = vorn::read_integer();
             if (vorn::io_status != vorn::error_malformed_number || read != 0) {
                 ++count_;
-                shown_.push_back(std::string("mismatch: ") + text + ": expected code 106 and 0, got code " +
+                shown_.push_back(std::string("mismatch: ") + text +
+                                 ": expected code 106 and 0, got code " +
                                  std::to_string(vorn::io_status) + " and " + std::to_string(read));
             }
             vorn::io_status = 0;
@@ -273,7 +277,8 @@ int main(int argc, char** argv) {
             at = end + 1;
         }
     }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
     std::sort(shown.begin(), shown.end());
     for (std::size_t i = 0; i < std::min(shown.size(), mismatches_shown); ++i) {
@@ -283,7 +288,8 @@ int main(int argc, char** argv) {
         std::printf("a worker ended without reporting\n");
     }
     const std::uint64_t values = (std::uint64_t{options.to} - options.from) / options.every + 1;
-    std::printf("%llu values checked in %.1f s: %llu mismatches\n", static_cast<unsigned long long>(values),
-                seconds, static_cast<unsigned long long>(mismatches));
+    std::printf("%llu values checked in %.1f s: %llu mismatches\n",
+                static_cast<unsigned long long>(values), seconds,
+                static_cast<unsigned long long>(mismatches));
     return mismatches == 0 && every_worker_reported ? 0 : 1;
 }

@@ -68,7 +68,9 @@ constexpr std::uint32_t avoiding_up_to(std::int32_t n, Digits set) {
 
 // How many integers in [1, n] contain a digit of the set; 0 for n <= 0.
 constexpr std::int32_t containing_up_to(std::int32_t n, Digits set) {
-    return n <= 0 ? 0 : static_cast<std::int32_t>(static_cast<std::uint32_t>(n) - avoiding_up_to(n, set));
+    return n <= 0
+               ? 0
+               : static_cast<std::int32_t>(static_cast<std::uint32_t>(n) - avoiding_up_to(n, set));
 }
 
 // The avoiding integer that comes `rank`-th in ascending order, counting from 1

@@ -95,12 +95,19 @@ struct MappedError {
 
 TEST_F(Win32Platform, MapsTheErrorNumberOfAFailedOpenCreateOrRead) {
     std::vector<MappedError> cases = {
-        {ERROR_FILE_NOT_FOUND, 2},  {ERROR_PATH_NOT_FOUND, 3}, {ERROR_ACCESS_DENIED, 5},
-        {ERROR_SHARING_VIOLATION, 5}, {ERROR_CANT_RESOLVE_FILENAME, 1921},
+        {ERROR_FILE_NOT_FOUND, 2},
+        {ERROR_PATH_NOT_FOUND, 3},
+        {ERROR_ACCESS_DENIED, 5},
+        {ERROR_SHARING_VIOLATION, 5},
+        {ERROR_CANT_RESOLVE_FILENAME, 1921},
         // Only the low 16 bits count, and the rules apply to them.
-        {0x00010002u, 2}, {0xABCD0020u, 5}, {0x00070013u, 150}, {0x20000000u | 1921u, 1921},
+        {0x00010002u, 2},
+        {0xABCD0020u, 5},
+        {0x00070013u, 150},
+        {0x20000000u | 1921u, 1921},
         // A failure must never read as success.
-        {0, 162}, {0x00010000u, 162},
+        {0, 162},
+        {0x00010000u, 162},
     };
     for (DWORD error = ERROR_WRITE_PROTECT; error <= ERROR_GEN_FAILURE; ++error) {
         cases.push_back({error, static_cast<platform::ErrorCode>(error + 131)});

@@ -92,9 +92,9 @@ constexpr std::uint64_t ranks_below(DigitSet allowed) {
 // avoiding q < P is followed by any of the k allowed digits, and P by those
 // below d. Where 0 is excluded, q = 0 followed by an allowed digit gives the
 // one-digit integers but no longer 0 itself, which `zero_excluded` adds back.
-// At the first digit of the set, every integer from P on up to n has that
-// digit, so the rest of n's digits only multiply by k and add 0 back; `lower`
-// never exceeds n + 1.
+// At the first digit of the set, every integer from P followed by r digits
+// (r the digits left) up to n begins with P and so has that digit: the rest of
+// n's digits only multiply by k and add 0 back. `lower` never exceeds n + 1.
 constexpr std::int32_t count_containing(std::int32_t n, DigitSet set) {
     if (n <= 0) {  // a run asks about 0 whenever A is 1
         return 0;

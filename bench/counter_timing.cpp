@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "digits/digit_count.h"
+#include "spread_bounds.h"
 #include "textbook_count.h"
 
 namespace {
@@ -16,15 +17,7 @@ using vorn::DigitSet;
 
 constexpr DigitSet run_sets[] = {0x008, 0x200, 0x001, 0x208, 0x009, 0x201, 0x209};
 
-std::vector<std::int32_t> spread_bounds(std::uint32_t limit, std::size_t count) {
-    std::vector<std::int32_t> bounds;
-    std::uint64_t state = 0x2545F4914F6CDD1Dull;
-    for (std::size_t i = 0; i < count; ++i) {
-        state = state * 6364136223846793005ull + 1442695040888963407ull;
-        bounds.push_back(static_cast<std::int32_t>((state >> 33) % (std::uint64_t{limit} + 1)));
-    }
-    return bounds;
-}
+using vorn::bench::spread_bounds;
 
 volatile std::int32_t sink;
 

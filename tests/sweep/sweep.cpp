@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "digits/digit_count.h"
+#include "parse_number.h"
 #include "textbook_count.h"
 
 namespace {
@@ -298,13 +299,6 @@ void print_usage() {
         "usage: vorn-sweep [--from N] [--to N] [--sample K:SIZE] [--all-sets] [--threads K]\n"
         "  checks every bound in [N, N] (default 0 to 2147483647); --sample checks K\n"
         "  blocks of SIZE bounds spread evenly over the range instead\n");
-}
-
-template <typename Number>
-bool parse_number(const char* text, Number& value) {
-    const char* end = text + std::strlen(text);
-    const std::from_chars_result result = std::from_chars(text, end, value);
-    return result.ec == std::errc() && result.ptr == end;
 }
 
 bool parse_options(int argc, char** argv, Options& options) {

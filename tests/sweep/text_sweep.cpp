@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "memory_platform.h"
+#include "parse_number.h"
 #include "report/text_file.h"
 
 namespace {
@@ -193,13 +194,6 @@ void work(const Options& options, unsigned worker, int report) {
         sent += static_cast<std::size_t>(result);
     }
     _exit(0);
-}
-
-template <typename Number>
-bool parse_number(const char* text, Number& value) {
-    const char* end = text + std::strlen(text);
-    const std::from_chars_result result = std::from_chars(text, end, value);
-    return result.ec == std::errc() && result.ptr == end;
 }
 
 bool parse_options(int argc, char** argv, Options& options) {

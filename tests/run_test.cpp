@@ -454,9 +454,8 @@ std::string why_no_mount() {
     if (!windows_holder.empty()) {
         // Run by hand without a running wineserver, wine starts one in this
         // namespace, and the cases run (a read-only file system then gives 5).
-        return "the test run's persistent wineserver opens the files, and it lives outside the "
-               "mount "
-               "namespace this mount is made in";
+        return "the test run's persistent wineserver opens the files, and it lives "
+               "outside the mount namespace this mount is made in";
     }
     return cannot_mount;
 }
@@ -467,7 +466,6 @@ TEST(Run, StopsOnAReadOnlyFileSystem) {
     }
     for (const OutputAfter output : {OutputAfter::absent, OutputAfter::untouched}) {
         RunFolder folder;
-        fs::permissions(folder.path(), fs::perms::all);
         const Tmpfs tmpfs(folder, "size=64k,mode=0777");
         write_file(folder / "vorn.in", "1 100\r\n");
         if (output == OutputAfter::untouched) {

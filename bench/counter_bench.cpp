@@ -12,17 +12,17 @@
 #include <vector>
 
 #include "digits/digit_count.h"
+#include "inputs.h"
 #include "memory_platform.h"
 #include "report/range_report.h"
 #include "report/text_file.h"
-#include "spread_bounds.h"
 #include "textbook_count.h"
 
 namespace {
 
 using vorn::DigitSet;
 
-constexpr std::array<DigitSet, 7> run_sets = {0x008, 0x200, 0x001, 0x208, 0x009, 0x201, 0x209};
+using vorn::bench::run_sets;
 
 using vorn::bench::spread_bounds;
 

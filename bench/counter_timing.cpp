@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "digits/digit_count.h"
-#include "spread_bounds.h"
+#include "inputs.h"
 #include "textbook_count.h"
 
 namespace {
 
 using vorn::DigitSet;
 
-constexpr DigitSet run_sets[] = {0x008, 0x200, 0x001, 0x208, 0x009, 0x201, 0x209};
+using vorn::bench::run_sets;
 
 using vorn::bench::spread_bounds;
 

@@ -35,7 +35,6 @@ using vorn::DigitSet;
 
 constexpr std::int32_t int32_max = 2147483647;
 constexpr std::array<DigitSet, 7> run_sets = {0x008, 0x200, 0x001, 0x208, 0x009, 0x201, 0x209};
-constexpr DigitSet every_digit = 0x3FF;
 // A block's work, bounds times sets: small enough for a steady progress bar
 // and for every thread to have blocks, large enough that the textbook start of
 // a block costs nothing.
@@ -130,8 +129,7 @@ struct Options {
 
 class Sweep {
 public:
-    Sweep(std::vector<DigitSet> sets, std::vector<Range> ranges)
-        : sets_(std::move(sets)), ranges_(std::move(ranges)) {
+    Sweep(std::vector<DigitSet> sets, const std::vector<Range>& ranges) : sets_(std::move(sets)) {
         DigitSet digits = 0;
         for (const DigitSet set : sets_) {
             digits |= set;
@@ -143,7 +141,7 @@ public:
         }
         const std::int64_t block_size =
             std::max<std::int64_t>(256, checks_per_block / static_cast<std::int64_t>(sets_.size()));
-        for (const Range& range : ranges_) {
+        for (const Range& range : ranges) {
             for (std::int64_t first = range.first; first <= range.last; first += block_size) {
                 const std::int64_t last =
                     std::min<std::int64_t>(first + block_size - 1, range.last);
@@ -210,10 +208,6 @@ private:
 
     void check_block(Range block) {
         BlockMismatches found;
-        const auto expect = [&found](std::int32_t n, DigitSet set, const char* function,
-                                     std::int64_t expected, std::int64_t actual) {
-            found.expect(n, set, function, expected, actual);
-        };
         const std::size_t set_count = sets_.size();
         std::vector<std::int32_t> containing(set_count);
         std::vector<std::int32_t> largest(set_count);
@@ -237,15 +231,17 @@ private:
                         largest[i] = n;
                     }
                 }
-                expect(n, set, "count_containing", containing[i], vorn::count_containing(n, set));
-                expect(n, set, "largest_avoiding", largest[i], vorn::largest_avoiding(n, set));
+                found.expect(n, set, "count_containing", containing[i],
+                             vorn::count_containing(n, set));
+                found.expect(n, set, "largest_avoiding", largest[i],
+                             vorn::largest_avoiding(n, set));
             }
             for (const std::uint32_t digit : digits_) {
                 if (n != block.first && !notation.contains_any(1u << digit)) {
                     lowered[digit] = n;
                 }
-                expect(n, 1u << digit, "lower_past_digit", lowered[digit],
-                       vorn::lower_past_digit(n, digit));
+                found.expect(n, 1u << digit, "lower_past_digit", lowered[digit],
+                             vorn::lower_past_digit(n, digit));
             }
             if (n == block.last) {
                 break;
@@ -255,10 +251,10 @@ private:
 
         // The running oracle and the textbook one must meet at the block's end.
         for (std::size_t i = 0; i < set_count; ++i) {
-            expect(block.last, sets_[i], "running count (oracle)",
-                   vorn::textbook::containing_up_to(block.last, sets_[i]), containing[i]);
-            expect(block.last, sets_[i], "running largest (oracle)",
-                   textbook_largest(block.last, sets_[i]), largest[i]);
+            found.expect(block.last, sets_[i], "running count (oracle)",
+                         vorn::textbook::containing_up_to(block.last, sets_[i]), containing[i]);
+            found.expect(block.last, sets_[i], "running largest (oracle)",
+                         textbook_largest(block.last, sets_[i]), largest[i]);
         }
         merge(found);
         bounds_done_ +=
@@ -283,7 +279,6 @@ private:
 
     std::vector<DigitSet> sets_;
     std::vector<std::uint32_t> digits_;  // every digit of any set
-    std::vector<Range> ranges_;
     std::vector<Range> blocks_;
     std::uint64_t total_bounds_ = 0;
     std::atomic<std::size_t> next_block_{0};
@@ -390,7 +385,7 @@ int main(int argc, char** argv) {
     std::vector<DigitSet> sets(run_sets.begin(), run_sets.end());
     if (options.all_sets) {
         sets.clear();
-        for (DigitSet set = 0; set < every_digit; ++set) {
+        for (DigitSet set = 0; set < vorn::textbook::every_digit; ++set) {
             sets.push_back(set);
         }
     }

@@ -157,6 +157,7 @@ void check_every_fault(const Scenario& scenario, const std::string& clean_output
 
     std::size_t writes = 0;
     std::string written;  // what the clean run had written before this call
+    bool output_created = false;
     for (std::size_t index = 0; index < clean.calls.size(); ++index) {
         const std::size_t number = index + 1;
         const std::string what = "fault at call " + std::to_string(number) + " of input '" +
@@ -183,6 +184,7 @@ void check_every_fault(const Scenario& scenario, const std::string& clean_output
                 const Outcome got = run(scenario, {{number, Fault::fail, create_error}});
                 expect_outcome(
                     got, stop(create_error, check_location::create_output, earlier_report), what);
+                output_created = true;
                 break;
             }
             case Call::write: {
@@ -201,8 +203,17 @@ void check_every_fault(const Scenario& scenario, const std::string& clean_output
                 written += clean_output.substr(written.size(), clean.calls[index].transferred);
                 break;
             }
-            case Call::close:
-            case Call::is_character_device: break;  // These cannot fail.
+            case Call::close: {
+                // The output's close may be where a deferred write fails; the
+                // input's has nothing to lose.
+                expect_outcome(run(scenario, {{number, Fault::fail, 0}}),
+                               output_created ? stop(error_short_write,
+                                                     check_location::close_output, clean_output)
+                                              : Expected{std::nullopt, "", clean_output},
+                               what);
+                break;
+            }
+            case Call::is_character_device: break;  // This cannot fail.
         }
     }
     EXPECT_EQ(writes, scenario.character_device ? 7u : 1u);

@@ -27,11 +27,12 @@ namespace platform = vorn::platform;
 
 namespace {
 
-enum class Call { open, read, write, close, fstat, flock, ftruncate, unlink, count };
+enum class Call { open, read, write, close, fstat, stat, flock, ftruncate, unlink, sigaction, count };
 
 enum class Outcome {
-    fail,     // returns -1 with the errno
-    one_byte  // a write takes only its first byte
+    fail,          // returns -1 with the errno
+    one_byte,      // a write takes only its first byte
+    replace_first  // another file takes the output's name, then the call goes ahead
 };
 
 struct Fault {
@@ -45,6 +46,9 @@ const platform::PosixCalls system_calls = platform::posix_calls;
 std::vector<Fault> faults;
 int calls_made[static_cast<int>(Call::count)];
 std::string standard_output;
+// The file that a replace_first fault puts in place of the output.
+std::string output_path;
+const char* const replacement = "another run's report\r\n";
 
 int& made(Call call) {
     return calls_made[static_cast<int>(call)];
@@ -93,15 +97,28 @@ const platform::PosixCalls faulty_calls = {
         return system_calls.write(fd, data, size);
     },
     [](int fd) {
+        // As the kernel does, a failing close still releases the descriptor.
         const Fault* fault = planned(Call::close);
-        return fault != nullptr ? failed<int>(fault) : system_calls.close(fd);
+        const int result = system_calls.close(fd);
+        return fault != nullptr ? failed<int>(fault) : result;
     },
     [](int fd, struct stat* status) {
         const Fault* fault = planned(Call::fstat);
         return fault != nullptr ? failed<int>(fault) : system_calls.fstat(fd, status);
     },
+    [](const char* name, struct stat* status) {
+        const Fault* fault = planned(Call::stat);
+        return fault != nullptr ? failed<int>(fault) : system_calls.stat(name, status);
+    },
     [](int fd, int operation) {
         const Fault* fault = planned(Call::flock);
+        if (fault != nullptr && fault->outcome == Outcome::replace_first) {
+            // As a run that made the file and failed would: remove it, and
+            // another run then makes a new one.
+            fs::remove(output_path);
+            std::ofstream(output_path, std::ios::binary) << replacement;
+            fault = nullptr;
+        }
         return fault != nullptr ? failed<int>(fault) : system_calls.flock(fd, operation);
     },
     [](int fd, off_t length) {
@@ -111,6 +128,11 @@ const platform::PosixCalls faulty_calls = {
     [](const char* name) {
         const Fault* fault = planned(Call::unlink);
         return fault != nullptr ? failed<int>(fault) : system_calls.unlink(name);
+    },
+    [](int number, const struct sigaction* action, struct sigaction* previous) {
+        const Fault* fault = planned(Call::sigaction);
+        return fault != nullptr ? failed<int>(fault)
+                                : system_calls.sigaction(number, action, previous);
     },
 };
 
@@ -133,6 +155,7 @@ protected:
         folder_ = pattern;
         input_ = (folder_ / "vorn.in").string();
         output_ = (folder_ / "vorn.out").string();
+        output_path = output_;
         std::ofstream(input_, std::ios::binary) << "1 100\r\n";
         plan({});
         platform::posix_calls = faulty_calls;
@@ -264,22 +287,26 @@ TEST_F(PosixPlatform, GoesOnUnlockedWhereTheFileSystemCannotLock) {
     }
 }
 
-TEST_F(PosixPlatform, AFailedCreateRemovesOnlyTheFileItMade) {
+TEST_F(PosixPlatform, AFailedCreateRemovesOnlyTheFileItMadeAndHolds) {
     struct Failure {
         const char* what;
         Fault fault;
+        bool new_file_removed;
     };
     const Failure failures[] = {
-        {"lock held elsewhere", {Call::flock, 1, Outcome::fail, EWOULDBLOCK}},
-        {"fstat failing", {Call::fstat, 1, Outcome::fail, EIO}},
-        {"ftruncate failing", {Call::ftruncate, 1, Outcome::fail, EPERM}},
+        // Another run opened the new file before this one could lock it, and
+        // may be writing its report into it.
+        {"lock held elsewhere", {Call::flock, 1, Outcome::fail, EWOULDBLOCK}, false},
+        {"fstat failing", {Call::fstat, 1, Outcome::fail, EIO}, true},
+        {"stat failing", {Call::stat, 1, Outcome::fail, EIO}, true},
+        {"ftruncate failing", {Call::ftruncate, 1, Outcome::fail, EPERM}, true},
     };
     for (const Failure& failure : failures) {
         platform::FileHandle file = -1;
         fs::remove(output_);
         plan({failure.fault});
         EXPECT_NE(platform::create_output(output_.c_str(), file), 0) << failure.what;
-        EXPECT_FALSE(fs::exists(output_)) << failure.what << ": the new file is removed";
+        EXPECT_EQ(fs::exists(output_), !failure.new_file_removed) << failure.what;
         EXPECT_EQ(made(Call::close), 1) << failure.what;
 
         std::ofstream(output_, std::ios::binary) << earlier_report;
@@ -288,6 +315,105 @@ TEST_F(PosixPlatform, AFailedCreateRemovesOnlyTheFileItMade) {
         EXPECT_EQ(file_bytes(output_), earlier_report) << failure.what << ": an earlier file stays";
         EXPECT_EQ(made(Call::unlink), 0) << failure.what;
     }
+}
+
+// Between this run's open and its lock, the run that made the file may have
+// removed it after failing, and a third run made a new one: the file locked
+// is then no longer "vorn.out", and writing it would lose the report.
+TEST_F(PosixPlatform, OpensAfreshWhenTheNameNoLongerRefersToTheFileLocked) {
+    for (const bool earlier : {false, true}) {
+        fs::remove(output_);
+        if (earlier) {
+            std::ofstream(output_, std::ios::binary) << earlier_report;
+        }
+        platform::FileHandle file = -1;
+        plan({{Call::flock, 1, Outcome::replace_first, 0}});
+        ASSERT_EQ(platform::create_output(output_.c_str(), file), 0) << earlier;
+        EXPECT_EQ(made(Call::flock), 2) << earlier;
+        const unsigned char data[] = {'1', '9', '\r', '\n'};
+        EXPECT_EQ(platform::write_some(file, data, sizeof data), 4u);
+        EXPECT_TRUE(platform::close_file(file));
+        EXPECT_EQ(file_bytes(output_), "19\r\n") << earlier << ": the file named so is written";
+        EXPECT_EQ(made(Call::unlink), 0) << earlier;
+    }
+
+    // A name that changes under every attempt reads as a file held elsewhere.
+    fs::remove(output_);
+    platform::FileHandle file = -1;
+    std::vector<Fault> every_time;
+    for (int turn = 1; turn <= 10; ++turn) {
+        every_time.push_back({Call::flock, turn, Outcome::replace_first, 0});
+    }
+    plan(every_time);
+    EXPECT_EQ(platform::create_output(output_.c_str(), file), 5);
+    EXPECT_EQ(made(Call::flock), 3);
+    EXPECT_EQ(made(Call::close), 3) << "every attempt's descriptor is closed";
+    EXPECT_EQ(file_bytes(output_), replacement) << "the other run's file is left alone";
+}
+
+// A device holds no file that two runs could tear: it is neither locked nor
+// truncated, so a lock that some other process holds on it stops nothing.
+TEST_F(PosixPlatform, LocksOnlyRegularFiles) {
+    const int holder = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0) << "could not hold /dev/null";
+    platform::FileHandle file = -1;
+    plan({});
+    ASSERT_EQ(platform::open_input("/dev/null", file), 0);
+    EXPECT_TRUE(platform::close_file(file));
+    ASSERT_EQ(platform::create_output("/dev/null", file), 0);
+    EXPECT_TRUE(platform::is_character_device(file));
+    EXPECT_TRUE(platform::close_file(file));
+    EXPECT_EQ(made(Call::flock), 0);
+    EXPECT_EQ(made(Call::ftruncate), 0);
+    ::close(holder);
+}
+
+// Network file systems report a deferred write's failure at close: for the
+// output it is a shortfall, for the input nothing. EINTR leaves the
+// descriptor closed, so it is neither an error nor retried.
+TEST_F(PosixPlatform, AFailingCloseOfTheOutputIsAShortfall) {
+    struct CloseAnswer {
+        int error;
+        std::uint16_t output_code;
+    };
+    const CloseAnswer answers[] = {
+        {EIO, vorn::error_short_write},
+        {ENOSPC, vorn::error_short_write},
+        {EDQUOT, vorn::error_short_write},
+        {EBADF, vorn::error_short_write},
+        {EINTR, 0},
+    };
+    for (const CloseAnswer& answer : answers) {
+        vorn::open_input(input_.c_str());
+        plan({{Call::close, 1, Outcome::fail, answer.error}});
+        vorn::close_file();
+        EXPECT_EQ(vorn::io_status, 0) << "input, errno " << answer.error;
+        EXPECT_EQ(made(Call::close), 1);
+
+        vorn::create_output(output_.c_str());
+        vorn::write_integer_line(19);
+        plan({{Call::close, 1, Outcome::fail, answer.error}});
+        vorn::close_file();
+        EXPECT_EQ(vorn::io_status, answer.output_code) << "output, errno " << answer.error;
+        EXPECT_EQ(made(Call::close), 1) << "never closed twice";
+        EXPECT_EQ(file_bytes(output_), "19\r\n");
+        vorn::io_status = 0;
+    }
+}
+
+// Only a report ignores SIGPIPE, so that a reader that has gone fails the
+// write instead of ending the process; a successful run makes no such call.
+TEST_F(PosixPlatform, TheReportAloneIgnoresABrokenPipe) {
+    vorn::open_input(input_.c_str());
+    vorn::close_file();
+    vorn::create_output(output_.c_str());
+    vorn::write_integer_line(19);
+    vorn::close_file();
+    EXPECT_EQ(made(Call::sigaction), 0);
+    platform::write_standard_output("Runtime error\r\n", 15);
+    platform::write_standard_output("  0x00401010\r\n", 14);
+    EXPECT_EQ(made(Call::sigaction), 1) << "once for the whole report";
 }
 
 TEST_F(PosixPlatform, AFailedFstatOfTheInputClosesItAndReportsTheError) {

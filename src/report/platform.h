@@ -17,7 +17,8 @@ using ErrorCode = std::uint16_t;
 ErrorCode open_input(const char* name, FileHandle& file);
 
 // Creates the file, or truncates an existing one, for writing only, held
-// exclusively while open. A failure leaves no new file behind.
+// exclusively while open. A failure leaves no new file behind, unless another
+// process may already hold that file.
 ErrorCode create_output(const char* name, FileHandle& file);
 
 // One read of at most `capacity` bytes; `transferred` is 0 at the end of the file.
@@ -27,12 +28,17 @@ ErrorCode read_some(FileHandle file, unsigned char* buffer, std::uint32_t capaci
 // One write attempt; gives the number of bytes written, 0 on any failure.
 std::uint32_t write_some(FileHandle file, const unsigned char* data, std::uint32_t size);
 
-void close_file(FileHandle file);
+// False when the system reports a failure at the close, which for a file
+// written may mean that written bytes did not reach it. The handle is gone
+// either way.
+bool close_file(FileHandle file);
 
 // A character device, such as a console, is written out line by line.
 bool is_character_device(FileHandle file);
 
-// Hands the bytes to standard output in one write.
+// Hands the bytes to standard output in one write, retrying a short one. A
+// standard output that is closed, full or has no reader is given up on
+// silently and never ends the process.
 void write_standard_output(const char* text, std::uint32_t size);
 
 // Ends the process at once with the status, flushing and closing nothing.

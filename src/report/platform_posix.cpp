@@ -1,7 +1,10 @@
 // POSIX services in place of the Windows ones. Windows opens both files with
-// share mode 0; here each file is held under an exclusive flock(2) lock while
-// open, and a lock held elsewhere fails the open as a sharing violation would.
+// share mode 0; here each regular file is held under an exclusive flock(2)
+// lock while open, and a lock held elsewhere fails the open as a sharing
+// violation would. A device holds no file that two runs could tear, so it is
+// used unlocked.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,9 +24,11 @@ PosixCalls posix_calls = {
     ::write,
     ::close,
     ::fstat,
+    ::stat,
     ::flock,
     ::ftruncate,
     ::unlink,
+    ::sigaction,
 };
 
 namespace {
@@ -77,6 +82,75 @@ int open_retrying(const char* name, int flags, mode_t mode) {
     return fd;
 }
 
+// Whether the name still refers to the file held: a run that created the
+// file may have removed it after failing, between this run's open and its
+// lock, or something else may have put another file in its place. A file no
+// longer named so must not be written, since nobody would ever see it.
+ErrorCode check_still_named(const char* name, const struct stat& held, bool& name_changed) {
+    struct stat named {};
+    if (posix_calls.stat(name, &named) != 0) {
+        name_changed = errno == ENOENT;
+        return name_changed ? 0 : error_code(errno);
+    }
+    name_changed = named.st_dev != held.st_dev || named.st_ino != held.st_ino;
+    return 0;
+}
+
+// One attempt to create or open the output and hold it. `name_changed` tells that
+// the name changed under the attempt, which then holds nothing.
+ErrorCode open_and_hold_output(const char* name, int& fd, bool& name_changed) {
+    // Knowing whether the file is new tells whether a failure may remove it.
+    bool created = true;
+    fd = open_retrying(name, O_WRONLY | O_CREAT | O_EXCL, 0666);
+    if (fd < 0 && errno == EEXIST) {
+        created = false;
+        fd = open_retrying(name, O_WRONLY, 0);
+        if (fd < 0 && errno == ENOENT) {
+            name_changed = true;  // removed between the two opens
+            return 0;
+        }
+    }
+    if (fd < 0) {
+        return error_code(errno);
+    }
+    // A new file is a regular one and is locked at once; an existing one only
+    // once it is known to be regular. Truncating only with the lock held keeps
+    // a file that another process holds intact.
+    ErrorCode code = created ? lock_exclusively(fd) : 0;
+    bool holds_it = created && code == 0;
+    struct stat status {};
+    if (code == 0 && posix_calls.fstat(fd, &status) != 0) {
+        code = error_code(errno);
+    }
+    const bool regular = code == 0 && S_ISREG(status.st_mode);
+    if (regular && !created) {
+        code = lock_exclusively(fd);
+        holds_it = code == 0;
+    }
+    if (regular && code == 0) {
+        code = check_still_named(name, status, name_changed);
+    }
+    if (regular && code == 0 && !name_changed && posix_calls.ftruncate(fd, 0) != 0) {
+        code = error_code(errno);
+    }
+    if (code != 0 || name_changed) {
+        posix_calls.close(fd);
+        // A new file that this run could not lock may already be another
+        // run's output: only one it made and still holds is its own to remove.
+        if (code != 0 && created && holds_it) {
+            posix_calls.unlink(name);
+        }
+    }
+    return code;
+}
+
+// A name that changes under every attempt means another process is at work
+// on the file, which reads as a sharing violation. Runs remove only files
+// they created and failed on, so a second attempt is almost always the last.
+constexpr int output_attempts = 3;
+
+bool broken_pipe_ignored = false;
+
 }  // namespace
 
 ErrorCode open_input(const char* name, FileHandle& file) {
@@ -90,7 +164,7 @@ ErrorCode open_input(const char* name, FileHandle& file) {
     if (code == 0 && S_ISDIR(status.st_mode)) {
         code = access_denied;
     }
-    if (code == 0) {
+    if (code == 0 && S_ISREG(status.st_mode)) {
         code = lock_exclusively(fd);
     }
     if (code != 0) {
@@ -102,34 +176,18 @@ ErrorCode open_input(const char* name, FileHandle& file) {
 }
 
 ErrorCode create_output(const char* name, FileHandle& file) {
-    // Truncating only once the lock is held keeps a file that another process
-    // holds intact; knowing whether the file is new lets a failure remove it.
-    bool created = true;
-    int fd = open_retrying(name, O_WRONLY | O_CREAT | O_EXCL, 0666);
-    if (fd < 0 && errno == EEXIST) {
-        created = false;
-        fd = open_retrying(name, O_WRONLY, 0);
-    }
-    if (fd < 0) {
-        return error_code(errno);
-    }
-    ErrorCode code = lock_exclusively(fd);
-    struct stat status {};
-    if (code == 0 && posix_calls.fstat(fd, &status) != 0) {
-        code = error_code(errno);
-    }
-    if (code == 0 && S_ISREG(status.st_mode) && posix_calls.ftruncate(fd, 0) != 0) {
-        code = error_code(errno);
-    }
-    if (code != 0) {
-        posix_calls.close(fd);
-        if (created) {
-            posix_calls.unlink(name);
+    for (int attempt = 0; attempt < output_attempts; ++attempt) {
+        int fd = -1;
+        bool name_changed = false;
+        const ErrorCode code = open_and_hold_output(name, fd, name_changed);
+        if (!name_changed) {
+            if (code == 0) {
+                file = fd;
+            }
+            return code;
         }
-        return code;
     }
-    file = fd;
-    return 0;
+    return access_denied;
 }
 
 ErrorCode read_some(FileHandle file, unsigned char* buffer, std::uint32_t capacity,
@@ -154,8 +212,10 @@ std::uint32_t write_some(FileHandle file, const unsigned char* data, std::uint32
     return result < 0 ? 0 : static_cast<std::uint32_t>(result);
 }
 
-void close_file(FileHandle file) {
-    posix_calls.close(static_cast<int>(file));
+bool close_file(FileHandle file) {
+    // The descriptor is released even when close fails, EINTR included, so it
+    // is never closed again; an interrupted close reports no lost data.
+    return posix_calls.close(static_cast<int>(file)) == 0 || errno == EINTR;
 }
 
 bool is_character_device(FileHandle file) {
@@ -164,8 +224,17 @@ bool is_character_device(FileHandle file) {
 }
 
 void write_standard_output(const char* text, std::uint32_t size) {
-    // The report is the last word of a failing run: a short write is retried,
-    // and a failing standard output is given up on silently.
+    // The report is the last word of a failing run, and its exit status must
+    // survive it: a pipe whose reader has gone fails the write with EPIPE
+    // instead of killing the process. Only a failing run writes here, so a
+    // successful one never pays for the call.
+    if (!broken_pipe_ignored) {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        posix_calls.sigaction(SIGPIPE, &ignore, nullptr);
+        broken_pipe_ignored = true;
+    }
+    // A short write is retried; a failing standard output is given up on.
     while (size > 0) {
         const ssize_t result = posix_calls.write(STDOUT_FILENO, text, size);
         if (result < 0 && errno == EINTR) {

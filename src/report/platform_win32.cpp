@@ -87,8 +87,8 @@ std::uint32_t write_some(FileHandle file, const unsigned char* data, std::uint32
     return written;
 }
 
-void close_file(FileHandle file) {
-    win32_calls.close_handle(handle_of(file));
+bool close_file(FileHandle file) {
+    return win32_calls.close_handle(handle_of(file)) != FALSE;
 }
 
 bool is_character_device(FileHandle file) {
@@ -100,8 +100,15 @@ void write_standard_output(const char* text, std::uint32_t size) {
     if (output == nullptr || output == INVALID_HANDLE_VALUE) {
         return;
     }
-    DWORD written = 0;
-    win32_calls.write_file(output, text, size, &written);
+    // A short write is retried; a failing standard output is given up on.
+    while (size > 0) {
+        DWORD written = 0;
+        if (win32_calls.write_file(output, text, size, &written) == FALSE || written == 0) {
+            return;
+        }
+        text += written;
+        size -= written;
+    }
 }
 
 [[noreturn]] void end_process(std::uint32_t status) {

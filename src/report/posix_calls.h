@@ -4,6 +4,7 @@
 // (setting errno) or misbehave, and put it back afterwards.
 #pragma once
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -15,9 +16,11 @@ struct PosixCalls {
     ssize_t (*write)(int fd, const void* data, size_t size);
     int (*close)(int fd);
     int (*fstat)(int fd, struct stat* status);
+    int (*stat)(const char* name, struct stat* status);
     int (*flock)(int fd, int operation);
     int (*ftruncate)(int fd, off_t length);
     int (*unlink)(const char* name);
+    int (*sigaction)(int number, const struct sigaction* action, struct sigaction* previous);
 };
 
 extern PosixCalls posix_calls;

@@ -309,7 +309,13 @@ void close_file() {
         write_out();
     }
     if (text_file.mode != FileMode::closed) {
-        platform::close_file(text_file.handle);
+        // A file system may report a deferred write's failure only here, so for
+        // the output a failing close is a shortfall like any other; the input
+        // has nothing left to lose.
+        const bool closed_cleanly = platform::close_file(text_file.handle);
+        if (!closed_cleanly && text_file.mode == FileMode::output && io_status == 0) {
+            io_status = error_short_write;
+        }
     }
     text_file.mode = FileMode::closed;
 }

@@ -143,9 +143,10 @@ std::uint32_t write_some(FileHandle file, const unsigned char* data, std::uint32
     return taken;
 }
 
-void close_file(FileHandle file) {
-    log_call(Call::close);
+bool close_file(FileHandle file) {
+    const auto fault = log_call(Call::close);
     opened(file).name.clear();
+    return !fault.has_value();
 }
 
 bool is_character_device(FileHandle) {

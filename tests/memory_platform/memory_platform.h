@@ -25,7 +25,8 @@ struct CallRecord {
 };
 
 enum class Fault {
-    fail,           // open, create or read give the error code; a write writes nothing
+    fail,           // open, create or read give the error code; a write writes nothing;
+                    // a close reports a failure
     write_one_byte  // a write takes only its first byte
 };
 

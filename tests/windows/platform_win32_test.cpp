@@ -164,6 +164,45 @@ TEST_F(Win32Platform, AShortWriteFileIsCompletedAndAFailingOneIsAShortfall) {
     EXPECT_EQ(output_bytes(), "1");
 }
 
+// CloseHandle is where a deferred write may fail: for the output that is a
+// shortfall, for the input nothing.
+TEST_F(Win32Platform, AFailingCloseHandleOfTheOutputIsAShortfall) {
+    const auto failing_close = [](HANDLE file) -> BOOL {
+        kernel32_calls.close_handle(file);
+        SetLastError(ERROR_DISK_FULL);
+        return FALSE;
+    };
+    vorn::open_input(input);
+    platform::win32_calls.close_handle = failing_close;
+    vorn::close_file();
+    EXPECT_EQ(vorn::io_status, 0);
+
+    platform::win32_calls = kernel32_calls;
+    vorn::create_output(output);
+    vorn::write_integer_line(19);
+    platform::win32_calls.close_handle = failing_close;
+    vorn::close_file();
+    EXPECT_EQ(vorn::io_status, vorn::error_short_write);
+    EXPECT_EQ(output_bytes(), "19\r\n");
+}
+
+TEST_F(Win32Platform, AShortWriteOfTheReportIsRetried) {
+    static HANDLE report_file;
+    report_file = CreateFileA(output, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    platform::win32_calls.get_std_handle = [](DWORD) { return report_file; };
+    platform::win32_calls.write_file = scripted_write;
+    one_byte_writes = 2;
+    platform::write_standard_output("Runtime error\r\n", 15);
+    // Then the writes fail: the rest is given up on.
+    one_byte_writes = 1;
+    writes_fail = true;
+    platform::write_standard_output("  0x00401010\r\n", 14);
+    platform::win32_calls = kernel32_calls;
+    CloseHandle(report_file);
+    EXPECT_EQ(output_bytes(), "Runtime error\r\n ");
+}
+
 TEST_F(Win32Platform, WritesNothingWithoutAStandardOutput) {
     for (const HANDLE missing : {INVALID_HANDLE_VALUE, HANDLE{nullptr}}) {
         static HANDLE answer;

@@ -4,14 +4,14 @@
 #       toolchain, GoogleTest and Google Benchmark, valgrind and hyperfine,
 #       clang with libFuzzer and llvm-cov for fuzzing and coverage,
 #       clang-format and clang-tidy, groff and unzip for the manual page and
-#       the packages, MinGW-w64 for the 32-bit Windows build, and Wine (with
-#       its i386 part) to run that build
+#       the packages, strace to fail the program's system calls, MinGW-w64 for
+#       the 32-bit Windows build, and Wine (with its i386 part) to run that build
 #   scripts/install-packages.sh --native  only what building the program needs
 set -euo pipefail
 
 native=(cmake ninja-build g++)
 packages=("${native[@]}" libgtest-dev libbenchmark-dev valgrind hyperfine clang libclang-rt-14-dev llvm
-          clang-format clang-tidy groff-base unzip
+          clang-format clang-tidy groff-base unzip strace
           g++-mingw-w64-i686-posix wine wine32:i386)
 case "${1:-}" in
     --native) packages=("${native[@]}") ;;

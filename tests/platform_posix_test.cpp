@@ -27,7 +27,19 @@ namespace platform = vorn::platform;
 
 namespace {
 
-enum class Call { open, read, write, close, fstat, stat, flock, ftruncate, unlink, sigaction, count };
+enum class Call {
+    open,
+    read,
+    write,
+    close,
+    fstat,
+    stat,
+    flock,
+    ftruncate,
+    unlink,
+    sigaction,
+    count
+};
 
 enum class Outcome {
     fail,          // returns -1 with the errno

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <sched.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -14,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,9 +24,12 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <regex>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "report/check_locations.h"
@@ -35,6 +41,9 @@ namespace {
 std::vector<std::string> program_command;
 // A Windows program that holds a file open; empty for the POSIX build.
 std::string windows_holder;
+// The POSIX program built to stop itself at a chosen flock (paused_run), or
+// empty when the runner was not given one.
+std::string paused_program;
 // Why this process may not mount file systems of its own, or empty when it
 // may: as root it moves into a mount namespace of its own at start, so that
 // every mount it makes dies with it.
@@ -72,8 +81,10 @@ void write_file(const fs::path& path, const std::string& bytes) {
 }
 
 // Starts the command in the folder with the given descriptors as its standard
-// input, output and error. Every pipe here is made close-on-exec, so the child
-// keeps no other end open and each reader sees its end of file.
+// input, output and error; -1 leaves that one closed. Every pipe here is made
+// close-on-exec, so the child keeps no other end open and each reader sees its
+// end of file. The child starts with SIGPIPE at its default, whatever this
+// process does with it.
 constexpr int status_no_folder = 250;
 constexpr int status_no_program = 251;
 
@@ -83,9 +94,15 @@ pid_t start_in(const fs::path& folder, const std::vector<std::string>& command, 
     if (child != 0) {
         return child;
     }
-    dup2(input, STDIN_FILENO);
-    dup2(output, STDOUT_FILENO);
-    dup2(error, STDERR_FILENO);
+    const int wanted[] = {input, output, error};
+    for (int fd = 0; fd < 3; ++fd) {
+        if (wanted[fd] < 0) {
+            close(fd);
+        } else if (wanted[fd] != fd) {
+            dup2(wanted[fd], fd);
+        }
+    }
+    signal(SIGPIPE, SIG_DFL);
     if (chdir(folder.c_str()) != 0) {
         _exit(status_no_folder);
     }
@@ -106,6 +123,83 @@ void make_pipe(int ends[2]) {
     if (pipe2(ends, O_CLOEXEC) != 0) {
         throw std::runtime_error("pipe failed");
     }
+}
+
+// What a run's standard output is.
+enum class Output {
+    captured,     // a pipe that this process reads
+    closed,       // no descriptor 1 at all
+    broken_pipe,  // a pipe whose reader has gone before the run starts
+    full          // /dev/full, which takes no byte
+};
+
+struct Streams {
+    bool input_closed = false;  // otherwise /dev/null
+    Output output = Output::captured;
+    bool error_closed = false;  // otherwise captured
+};
+
+// A started program, and the pipes its captured outputs come through.
+struct Running {
+    pid_t pid = -1;
+    int output = -1;
+    int error = -1;
+};
+
+int status_of(int wait_status) {
+    return WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -WTERMSIG(wait_status);
+}
+
+Running start_program(const fs::path& folder, const std::vector<std::string>& command,
+                      const ChildSetUp& set_up, const Streams& streams) {
+    Running running;
+    int out_pipe[2] = {-1, -1};
+    int err_pipe[2] = {-1, -1};
+    int output = -1;
+    switch (streams.output) {
+        case Output::captured:
+        case Output::broken_pipe:
+            make_pipe(out_pipe);
+            output = out_pipe[1];
+            break;
+        case Output::full: output = open("/dev/full", O_WRONLY | O_CLOEXEC); break;
+        case Output::closed: break;
+    }
+    if (!streams.error_closed) {
+        make_pipe(err_pipe);
+    }
+    const int input = streams.input_closed ? -1 : open("/dev/null", O_RDONLY | O_CLOEXEC);
+    running.pid = start_in(folder, command, input, output, err_pipe[1], set_up);
+    for (const int fd : {input, output, err_pipe[1]}) {
+        if (fd >= 0) {
+            close(fd);
+        }
+    }
+    if (streams.output == Output::captured) {
+        running.output = out_pipe[0];
+    } else if (out_pipe[0] >= 0) {
+        close(out_pipe[0]);  // no reader left: the next write breaks the pipe
+    }
+    running.error = err_pipe[0];
+    return running;
+}
+
+// Reads what the program says and waits for its end.
+RunResult finish(const Running& running) {
+    RunResult result;
+    // A report is a few dozen bytes, far below a pipe's capacity, so reading
+    // one pipe after the other cannot deadlock.
+    for (const auto& [fd, text] : {std::pair{running.output, &result.standard_output},
+                                   std::pair{running.error, &result.standard_error}}) {
+        if (fd >= 0) {
+            *text = read_all(fd);
+            close(fd);
+        }
+    }
+    int wait_status = 0;
+    waitpid(running.pid, &wait_status, 0);
+    result.status = status_of(wait_status);
+    return result;
 }
 
 // A fresh folder that the program runs in, removed afterwards.
@@ -130,29 +224,13 @@ public:
     const fs::path& path() const { return path_; }
 
     // Starts the program with no arguments beyond the command, standard input
-    // from /dev/null, and both outputs captured.
-    RunResult run(const ChildSetUp& set_up = {}) const {
-        int out_pipe[2];
-        int err_pipe[2];
-        make_pipe(out_pipe);
-        make_pipe(err_pipe);
-        const int null_input = open("/dev/null", O_RDONLY | O_CLOEXEC);
-        const pid_t child =
-            start_in(path_, program_command, null_input, out_pipe[1], err_pipe[1], set_up);
-        close(null_input);
-        close(out_pipe[1]);
-        close(err_pipe[1]);
-        RunResult result;
-        // The report is a few dozen bytes, far below a pipe's capacity, so
-        // reading one pipe after the other cannot deadlock.
-        result.standard_output = read_all(out_pipe[0]);
-        result.standard_error = read_all(err_pipe[0]);
-        close(out_pipe[0]);
-        close(err_pipe[0]);
-        int wait_status = 0;
-        waitpid(child, &wait_status, 0);
-        result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -WTERMSIG(wait_status);
-        return result;
+    // from /dev/null and both outputs captured, unless the streams say otherwise.
+    Running start(const ChildSetUp& set_up = {}, const Streams& streams = {},
+                  const std::vector<std::string>& command = program_command) const {
+        return start_program(path_, command, set_up, streams);
+    }
+    RunResult run(const ChildSetUp& set_up = {}, const Streams& streams = {}) const {
+        return finish(start(set_up, streams));
     }
 
 private:
@@ -379,13 +457,67 @@ TEST(Run, StopsOnASymbolicLinkLoopAsAPathNotFound) {
     }
 }
 
+// Holds an flock on a device, as any other process on the machine may; a run
+// must not take that for a file held elsewhere.
+class LockedDevice {
+public:
+    explicit LockedDevice(const char* path) : fd_(open(path, O_RDONLY | O_CLOEXEC)) {
+        if (fd_ < 0 || flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+            throw std::runtime_error(std::string("could not lock ") + path);
+        }
+    }
+    ~LockedDevice() { close(fd_); }
+    LockedDevice(const LockedDevice&) = delete;
+    LockedDevice& operator=(const LockedDevice&) = delete;
+
+private:
+    int fd_;
+};
+
 // /dev/full takes no byte; Wine hands it to a Windows program as a character
 // device too.
 TEST(Run, ShortWriteToADeviceStopsAfterTheFirstLine) {
     RunFolder folder;
     write_file(folder / "vorn.in", "1 100\r\n");
     fs::create_symlink("/dev/full", folder / "vorn.out");
+    const LockedDevice locked("/dev/full");
     expect_stop(folder.run(), 101, location::first_line, "output is /dev/full");
+}
+
+TEST(Run, WritesToADeviceThatAnotherProcessHasLocked) {
+    RunFolder folder;
+    write_file(folder / "vorn.in", "1 100\r\n");
+    fs::create_symlink("/dev/null", folder / "vorn.out");
+    const LockedDevice locked("/dev/null");
+    const RunResult result = folder.run();
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.standard_output, "");
+}
+
+// The exit status is the error code whatever standard output does with the
+// report: a pipe nobody reads (which would raise SIGPIPE), no standard output
+// at all, or one that takes no byte.
+TEST(Run, TheExitStatusSurvivesAStandardOutputThatTakesNothing) {
+    struct Case {
+        const char* what;
+        Output output;
+    };
+    const Case cases[] = {{"a pipe whose reader has gone", Output::broken_pipe},
+                          {"standard output closed", Output::closed},
+                          {"standard output /dev/full", Output::full}};
+    for (const Case& c : cases) {
+        for (const auto& [input, code] : {std::pair<const char*, int>{nullptr, 2},
+                                          std::pair<const char*, int>{"5 x\r\n", 106}}) {
+            RunFolder folder;
+            if (input != nullptr) {
+                write_file(folder / "vorn.in", input);
+            }
+            const RunResult result = folder.run({}, {.output = c.output});
+            EXPECT_EQ(result.status, code) << c.what;
+            EXPECT_EQ(result.standard_error, "") << c.what;
+            EXPECT_FALSE(fs::exists(folder / "vorn.out")) << c.what;
+        }
+    }
 }
 
 // A file the program may not open: as root, who may open anything, the
@@ -422,6 +554,321 @@ TEST(Run, StopsOnAFileItMayNotOpen) {
         }
         expect_stop(result, 5, c.location, c.name);
         EXPECT_EQ(file_bytes(folder / "vorn.out"), earlier_report) << c.name;
+    }
+}
+
+// Waits until the child has stopped itself.
+void wait_until_stopped(pid_t child) {
+    int wait_status = 0;
+    if (waitpid(child, &wait_status, WUNTRACED) != child || !WIFSTOPPED(wait_status)) {
+        throw std::runtime_error("the paused program ended instead of stopping: status " +
+                                 std::to_string(status_of(wait_status)));
+    }
+}
+
+const std::string report_for_1_100 = lines({19, 19, 10, 2, 1, 1, 0});
+
+// Two runs in a folder with no "vorn.out", in the one order that once lost a
+// result: run A creates the file, run B opens it and takes the lock before A
+// can, A stops with 5. A must leave the file alone, so that B's report is in
+// the folder when B says it succeeded.
+TEST(Concurrent, ARunThatLosesTheLockLeavesTheWinnersFile) {
+    if (paused_program.empty()) {
+        GTEST_SKIP() << "no --paused-program: the race is arranged through the POSIX build";
+    }
+    RunFolder folder;
+    write_file(folder / "vorn.in", "1 100\r\n");
+    // The first flock of a run is the input's, the second the output's.
+    const Running a = folder.start({}, {}, {paused_program, "before", "2"});
+    wait_until_stopped(a.pid);
+    ASSERT_TRUE(fs::exists(folder / "vorn.out")) << "A has created the output";
+    const Running b = folder.start({}, {}, {paused_program, "after", "2"});
+    wait_until_stopped(b.pid);
+
+    kill(a.pid, SIGCONT);
+    expect_stop(finish(a), 5, location::create_output, "the run that lost the lock");
+    EXPECT_TRUE(fs::exists(folder / "vorn.out")) << "the loser removed the winner's file";
+
+    kill(b.pid, SIGCONT);
+    const RunResult winner = finish(b);
+    EXPECT_EQ(winner.status, 0);
+    EXPECT_EQ(winner.standard_output, "");
+    EXPECT_EQ(file_bytes(folder / "vorn.out"), report_for_1_100);
+}
+
+// Rounds of runs started together in one folder, each released by one gate
+// the moment all have been forked. Every run succeeds or stops with 5 where a
+// file is held, and the folder ends with the report and nothing else.
+TEST(Concurrent, ManyRunsAtOnceLoseNoResult) {
+    const bool under_wine = !windows_holder.empty();
+    const int rounds = under_wine ? 6 : 16;
+    const std::size_t runs_per_round = under_wine ? 8 : 12;
+    std::size_t held_elsewhere = 0;
+    for (int round = 0; round < rounds; ++round) {
+        const bool earlier = round % 2 == 1;
+        RunFolder folder;
+        write_file(folder / "vorn.in", "1 100\r\n");
+        if (earlier) {
+            write_file(folder / "vorn.out", earlier_report);
+        }
+        int gate[2];
+        make_pipe(gate);
+        const ChildSetUp wait_at_gate = [&gate] {
+            char byte = 0;
+            close(gate[1]);
+            while (read(gate[0], &byte, 1) < 0 && errno == EINTR) {
+            }
+        };
+        std::vector<Running> started;
+        started.reserve(runs_per_round);
+        for (std::size_t run = 0; run < runs_per_round; ++run) {
+            started.push_back(folder.start(wait_at_gate));
+        }
+        close(gate[0]);
+        close(gate[1]);  // all runs go
+        for (const Running& running : started) {
+            const RunResult result = finish(running);
+            const std::string what = "round " + std::to_string(round);
+            if (result.status == 0) {
+                EXPECT_EQ(result.standard_output, "") << what;
+                EXPECT_EQ(result.standard_error, "") << what;
+                continue;
+            }
+            ++held_elsewhere;
+            const std::regex report(
+                "Runtime error 5 at 0x(00401010|00401040)\r\n  0x\\1\r\n  0x00401000\r\n\r\n");
+            EXPECT_EQ(result.status, 5) << what;
+            EXPECT_TRUE(std::regex_match(result.standard_output, report))
+                << what << ": " << result.standard_output;
+        }
+        EXPECT_EQ(file_bytes(folder / "vorn.out"), report_for_1_100) << "round " << round;
+        std::vector<std::string> names;
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder.path())) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"vorn.in", "vorn.out"})) << "round " << round;
+    }
+    std::printf("%zu of %zu runs found a file held by another run\n", held_elsewhere,
+                static_cast<std::size_t>(rounds) * runs_per_round);
+}
+
+// The code the README gives for a file call failing with this errno.
+int documented_code(int error) {
+    switch (error) {
+        case ENOENT: return 2;
+        case ENOTDIR:
+        case ELOOP:
+        case ENAMETOOLONG: return 3;
+        case EMFILE:
+        case ENFILE: return 4;
+        case EACCES:
+        case EPERM:
+        case EISDIR: return 5;
+        case EROFS: return 150;
+        default: return 162;
+    }
+}
+
+// The errnos of the README's table, and a few it does not name.
+const int injected_errors[] = {ENOENT, ENOTDIR,   ELOOP, ENAMETOOLONG, EMFILE, ENFILE, EACCES,
+                               EPERM,  EISDIR,    EROFS, EIO,          ENOSPC, EDQUOT, EXDEV,
+                               EBADF,  EOVERFLOW, EINTR, EAGAIN,       ENOLCK, EINVAL};
+
+// What a system call of a run is for, told from its name and arguments in a
+// trace of a clean run.
+enum class Purpose {
+    open_input,  // the input's open, fstat or lock
+    read_input,
+    close_input,
+    create_output,  // the output's opens, fstat before truncating, lock, truncation
+    name_check,     // whether "vorn.out" still names the file locked
+    device_check,   // whether the output is a device, once it is truncated
+    write_output,
+    close_output,
+};
+
+struct TracedCall {
+    std::string name;
+    int turn;  // among the calls of that name, from the process start
+    Purpose purpose;
+    std::string line;
+};
+
+bool is_stat_call(const std::string& name) {
+    return name == "fstat" || name == "newfstatat" || name == "stat" || name == "fstatat64" ||
+           name == "statx" || name == "fstat64" || name == "stat64";
+}
+
+std::vector<TracedCall> file_calls_of(const std::string& trace) {
+    std::vector<TracedCall> calls;
+    std::map<std::string, int> turns;
+    // What comes after the output's close (a coverage build's profile, say)
+    // is not the run's.
+    enum class Phase { start_up, input, output, done } phase = Phase::start_up;
+    bool truncated = false;
+    std::istringstream lines_of(trace);
+    for (std::string line; std::getline(lines_of, line);) {
+        const std::size_t paren = line.find('(');
+        if (paren == std::string::npos || line.rfind("+++", 0) == 0) {
+            continue;
+        }
+        const std::string name = line.substr(0, paren);
+        const int turn = ++turns[name];
+        const bool opens = name == "open" || name == "openat";
+        if (opens && line.find("\"vorn.in\"") != std::string::npos) {
+            phase = Phase::input;
+        } else if (opens && line.find("\"vorn.out\"") != std::string::npos) {
+            phase = Phase::output;
+        }
+        if (phase == Phase::start_up || phase == Phase::done || name == "exit_group") {
+            continue;
+        }
+        std::optional<Purpose> purpose;
+        if (phase == Phase::input) {
+            if (opens || is_stat_call(name) || name == "flock") {
+                purpose = Purpose::open_input;
+            } else if (name == "read") {
+                purpose = Purpose::read_input;
+            } else if (name == "close") {
+                purpose = Purpose::close_input;
+            }
+        } else if (opens || name == "flock" || name == "ftruncate") {
+            purpose = Purpose::create_output;
+            truncated = truncated || name == "ftruncate";
+        } else if (is_stat_call(name)) {
+            purpose = line.find("\"vorn.out\"") != std::string::npos ? Purpose::name_check
+                      : truncated                                    ? Purpose::device_check
+                                                                     : Purpose::create_output;
+        } else if (name == "write") {
+            purpose = Purpose::write_output;
+        } else if (name == "close") {
+            purpose = Purpose::close_output;
+            phase = Phase::done;
+        }
+        if (!purpose) {
+            throw std::runtime_error("a file call the test does not know: " + line);
+        }
+        calls.push_back({name, turn, *purpose, line});
+    }
+    return calls;
+}
+
+struct InjectedOutcome {
+    int status;  // 0, or the code of the stop
+    std::uint32_t location;
+    std::optional<std::string> output;
+};
+
+const InjectedOutcome success = {0, 0, report_for_1_100};
+
+// What a run must end with when this call fails once with the errno,
+// stated from the README's tables: the codes, the checks, and what each
+// failure leaves of "vorn.out" (`earlier` when one was there before).
+InjectedOutcome outcome_of(const TracedCall& call, int error,
+                           const std::optional<std::string>& earlier) {
+    const bool opens = call.name == "open" || call.name == "openat";
+    // An interrupted open, read, write or lock is made again.
+    const bool retried =
+        opens || call.name == "read" || call.name == "write" || call.name == "flock";
+    if (error == EINTR && retried) {
+        return success;
+    }
+    const bool lock = call.name == "flock";
+    // A file system that cannot lock is used unlocked.
+    if (lock && (error == ENOLCK || error == EINVAL || error == EOPNOTSUPP)) {
+        return success;
+    }
+    const int code = lock && (error == EWOULDBLOCK || error == EAGAIN) ? 5 : documented_code(error);
+    switch (call.purpose) {
+        case Purpose::open_input: return {code, location::open_input, earlier};
+        // The whole input comes in one read; without it there is no number.
+        case Purpose::read_input: return {106, location::read_bounds, earlier};
+        case Purpose::close_input: return success;
+        case Purpose::create_output: {
+            // The file was there at the exclusive create and is gone at the
+            // plain open: it is opened afresh.
+            if (opens && error == ENOENT && call.line.find("O_CREAT") == std::string::npos) {
+                return success;
+            }
+            // A new file that could not be locked may be another run's: it stays.
+            std::optional<std::string> left = earlier;
+            if (!earlier && lock) {
+                left = "";
+            }
+            return {code, location::create_output, left};
+        }
+        case Purpose::name_check:
+            // A name that no longer refers to the file is opened afresh.
+            return error == ENOENT ? success
+                                   : InjectedOutcome{code, location::create_output, earlier};
+        case Purpose::device_check: return success;  // written as a disk file
+        case Purpose::write_output: return {101, location::close_output, ""};
+        case Purpose::close_output:
+            return error == EINTR ? success
+                                  : InjectedOutcome{101, location::close_output, report_for_1_100};
+    }
+    return success;
+}
+
+// Why strace cannot fail the program's system calls here, or empty.
+std::string why_no_strace() {
+    if (!windows_holder.empty()) {
+        return "under Wine the wineserver makes the file calls, not the program's process";
+    }
+    if (std::system("strace -o /dev/null true >/dev/null 2>&1") != 0) {
+        return "strace is missing, or this machine refuses ptrace";
+    }
+    return "";
+}
+
+// Every file call of the shipped program, failed once with each errno by
+// strace, against the README's codes, checks and files left behind.
+TEST(SystemCalls, EachFileCallFailingOnceGivesItsDocumentedOutcome) {
+    if (const std::string why = why_no_strace(); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
+    for (const std::optional<std::string>& earlier :
+         {std::optional<std::string>{}, std::optional<std::string>{earlier_report}}) {
+        const auto arrange = [&earlier](const RunFolder& folder) {
+            write_file(folder / "vorn.in", "1 100\r\n");
+            if (earlier) {
+                write_file(folder / "vorn.out", *earlier);
+            }
+        };
+        // LeakSanitizer cannot work under ptrace; the rest of a sanitizer can.
+        const ChildSetUp no_leak_check = [] { setenv("ASAN_OPTIONS", "detect_leaks=0", 1); };
+        RunFolder traced;
+        arrange(traced);
+        const fs::path trace = traced / "trace";
+        std::vector<std::string> command = {"strace", "-o", trace.string(), "--"};
+        command.insert(command.end(), program_command.begin(), program_command.end());
+        ASSERT_EQ(finish(traced.start(no_leak_check, {}, command)).status, 0);
+        const std::vector<TracedCall> calls = file_calls_of(file_bytes(trace).value_or(""));
+        ASSERT_GE(calls.size(), 8u) << "no file calls found in the trace";
+
+        for (const TracedCall& call : calls) {
+            for (const int error : injected_errors) {
+                RunFolder folder;
+                arrange(folder);
+                const std::string fault = call.name + ":error=" + std::to_string(error) +
+                                          ":when=" + std::to_string(call.turn);
+                command = {"strace", "-o", "/dev/null", "-e", "inject=" + fault, "--"};
+                command.insert(command.end(), program_command.begin(), program_command.end());
+                const RunResult result = finish(folder.start(no_leak_check, {}, command));
+                const InjectedOutcome expected = outcome_of(call, error, earlier);
+                const std::string what = fault + " at " + call.line +
+                                         (earlier ? ", earlier output" : ", no output before");
+                if (expected.status == 0) {
+                    EXPECT_EQ(result.status, 0) << what;
+                    EXPECT_EQ(result.standard_output, "") << what;
+                } else {
+                    expect_stop(result, expected.status, expected.location, what.c_str());
+                }
+                EXPECT_EQ(file_bytes(folder / "vorn.out"), expected.output) << what;
+                EXPECT_EQ(file_bytes(folder / "vorn.in"), "1 100\r\n") << what;
+            }
+        }
     }
 }
 
@@ -528,9 +975,13 @@ TEST(Run, StopsWhenNoFileDescriptorIsLeft) {
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     const std::string holder_option = "--windows-holder=";
+    const std::string paused_option = "--paused-program=";
     for (int i = 1; i < argc; ++i) {
         if (std::string(argv[i]).rfind(holder_option, 0) == 0) {
             windows_holder = fs::absolute(argv[i] + holder_option.size()).string();
+        }
+        if (std::string(argv[i]).rfind(paused_option, 0) == 0) {
+            paused_program = fs::absolute(argv[i] + paused_option.size()).string();
         }
         if (std::string(argv[i]) == "--") {
             program_command.assign(argv + i + 1, argv + argc);
@@ -552,8 +1003,10 @@ int main(int argc, char** argv) {
     }
     if (program_command.empty()) {
         std::fprintf(stderr,
-                     "usage: %s [gtest options] [--windows-holder=HOLDER.exe] -- COMMAND...\n"
-                     "  HOLDER.exe: for a Windows build, started through the same launcher\n",
+                     "usage: %s [gtest options] [--windows-holder=HOLDER.exe] "
+                     "[--paused-program=PAUSED] -- COMMAND...\n"
+                     "  HOLDER.exe: for a Windows build, started through the same launcher\n"
+                     "  PAUSED: for the POSIX build, the program that stops at a chosen flock\n",
                      argv[0]);
         return 2;
     }

@@ -149,8 +149,6 @@ ErrorCode open_and_hold_output(const char* name, int& fd, bool& name_changed) {
 // they created and failed on, so a second attempt is almost always the last.
 constexpr int output_attempts = 3;
 
-bool broken_pipe_ignored = false;
-
 }  // namespace
 
 ErrorCode open_input(const char* name, FileHandle& file) {
@@ -228,12 +226,9 @@ void write_standard_output(const char* text, std::uint32_t size) {
     // survive it: a pipe whose reader has gone fails the write with EPIPE
     // instead of killing the process. Only a failing run writes here, so a
     // successful one never pays for the call.
-    if (!broken_pipe_ignored) {
-        struct sigaction ignore {};
-        ignore.sa_handler = SIG_IGN;
-        posix_calls.sigaction(SIGPIPE, &ignore, nullptr);
-        broken_pipe_ignored = true;
-    }
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    posix_calls.sigaction(SIGPIPE, &ignore, nullptr);
     // A short write is retried; a failing standard output is given up on.
     while (size > 0) {
         const ssize_t result = posix_calls.write(STDOUT_FILENO, text, size);

@@ -108,35 +108,34 @@ std::string input_before(const Outcome& clean, std::size_t call_index, const std
     return input.substr(0, delivered);
 }
 
-// The code a failed read leaves: the input ends there, and the operation in
-// progress (a number, or the line skip) goes on as at the end of the input; if
-// that makes its number malformed, 106 replaces the read's code. The operation
-// that meets the end is found by reading the truncated input piece by piece.
-std::uint32_t code_after_failed_read(const std::string& truncated, std::uint32_t chunk,
-                                     platform::ErrorCode read_code) {
-    memory_platform::reset();
-    memory_platform::set_read_chunk(chunk);
-    memory_platform::put_file("vorn.in", truncated);
-    io_status = 0;
-    open_input("vorn.in");
-    const auto met_the_end = [] {
-        for (const CallRecord& record : memory_platform::calls()) {
-            if (record.call == Call::read && record.transferred == 0) {
-                return true;
-            }
-        }
-        return false;
+// The code a failed read leaves, stated on its own. The read fails when the
+// statement first needs a byte past those delivered: the input ends there, the
+// operation under way goes on as at the end of the input, and every later one
+// does nothing. A number that needs the byte before it has skipped anything has
+// an empty text, so 106 replaces the read's code; a number that needs it among
+// its separators or its text, and the line skip, leave the read's code. The
+// inputs here hold only decimal digits, so a number cut short is still one.
+std::uint32_t code_after_failed_read(const std::string& delivered, platform::ErrorCode read_code) {
+    const auto separator = [](char byte) {
+        return byte == '\t' || byte == '\n' || byte == '\r' || byte == ' ';
     };
-    for (const auto operation :
-         {+[] { read_integer(); }, +[] { read_integer(); }, +[] { skip_line(); }}) {
-        operation();
-        if (met_the_end()) {
-            break;
+    const std::size_t end = delivered.size();
+    std::size_t position = 0;
+    for (int number = 0; number < 2; ++number) {
+        if (position == end) {
+            return error_malformed_number;
+        }
+        while (position < end && separator(delivered[position])) {
+            ++position;
+        }
+        while (position < end && !separator(delivered[position])) {
+            ++position;
+        }
+        if (position == end) {
+            return read_code;
         }
     }
-    const std::uint32_t code = io_status == error_malformed_number ? io_status : read_code;
-    io_status = 0;
-    return code;
+    return read_code;
 }
 
 // Where a write's failure is caught: a device is written, and checked, line by
@@ -173,8 +172,8 @@ void check_every_fault(const Scenario& scenario, const std::string& clean_output
                 break;
             }
             case Call::read: {
-                const std::uint32_t code = code_after_failed_read(
-                    input_before(clean, index, scenario.input), scenario.read_chunk, read_error);
+                const std::uint32_t code =
+                    code_after_failed_read(input_before(clean, index, scenario.input), read_error);
                 const Outcome got = run(scenario, {{number, Fault::fail, read_error}});
                 expect_outcome(got, stop(code, check_location::read_bounds, earlier_report), what);
                 EXPECT_FALSE(creates_output(got)) << what;

@@ -84,6 +84,55 @@ TEST(ReadInteger, TableOfInputs) {
     }
 }
 
+// Read from a pipe, the run takes the bytes of its line and stops there: it
+// never waits for more once the line has ended (LF, CR LF, or a CR and the
+// byte after it, which shows that no LF follows), and it makes no read after
+// the end of the input. Each input is written up to the end of its first
+// line, after which the writer holds the pipe open or closes it.
+TEST(ReadStatement, ReadsNothingPastItsLine) {
+    struct PipeCase {
+        const char* what;
+        std::string input;
+        std::size_t written;
+        bool writer_closed;
+        std::int32_t first;
+        std::int32_t second;
+    };
+    const PipeCase cases[] = {
+        {"LF", "1 100\nnext line\n", 6, false, 1, 100},
+        {"CR LF", "1 100\r\nnext line\r\n", 7, false, 1, 100},
+        {"lone CR, then the next line's first byte", "1 100\r7 8\r", 7, false, 1, 100},
+        {"rest of the line skipped", "1 100 junk words\r\n2 3\r\n", 18, false, 1, 100},
+        {"numbers on two lines", "1\n100\nnext\n", 6, false, 1, 100},
+        {"end of input after the second number", "1 100", 5, true, 1, 100},
+        {"end of input after a CR", "1 100\r", 6, true, 1, 100},
+        {"end of input after LF", "1 100\n", 6, true, 1, 100},
+        {"end of input during the second number's skip", "5\n", 2, true, 5, 0},
+    };
+    for (const PipeCase& c : cases) {
+        for (const std::uint32_t chunk : {1u, 3u, 256u}) {
+            memory_platform::reset();
+            memory_platform::set_read_chunk(chunk);
+            memory_platform::set_pipe_input(c.written, c.writer_closed);
+            memory_platform::put_file("vorn.in", c.input);
+            io_status = 0;
+            open_input("vorn.in");
+            EXPECT_EQ(read_integer(), c.first) << c.what;
+            EXPECT_EQ(read_integer(), c.second) << c.what;
+            skip_line();
+            close_file();
+            EXPECT_EQ(io_status, 0) << c.what;
+            EXPECT_EQ(memory_platform::reads_past_input(), 0u) << c.what << ", reads of " << chunk;
+            std::size_t delivered = 0;
+            for (const memory_platform::CallRecord& record : memory_platform::calls()) {
+                delivered += record.call == memory_platform::Call::read ? record.transferred : 0;
+            }
+            EXPECT_EQ(delivered, c.written) << c.what << ", reads of " << chunk;
+            io_status = 0;
+        }
+    }
+}
+
 TEST(TextFile, OperationsDoNothingWhileACodeIsPending) {
     memory_platform::reset();
     memory_platform::put_file("vorn.in", "1 2\r\n");

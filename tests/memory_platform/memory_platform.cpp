@@ -10,6 +10,12 @@ namespace {
 struct OpenFile {
     std::string name;
     std::size_t read_position = 0;
+    bool end_given = false;
+};
+
+struct PipeInput {
+    std::size_t written;
+    bool writer_closed;
 };
 
 struct InjectedFault {
@@ -21,6 +27,8 @@ std::map<std::string, std::string> files;
 std::vector<OpenFile> open_files;  // A handle is an index here.
 std::uint32_t read_chunk = 256;
 bool character_device = false;
+std::optional<PipeInput> pipe_input;
+std::size_t reads_past = 0;
 std::map<std::size_t, InjectedFault> faults;
 std::vector<CallRecord> call_log;
 std::string output;
@@ -51,6 +59,8 @@ void reset() {
     open_files.clear();
     read_chunk = 256;
     character_device = false;
+    pipe_input.reset();
+    reads_past = 0;
     faults.clear();
     call_log.clear();
     output.clear();
@@ -74,6 +84,14 @@ void set_read_chunk(std::uint32_t bytes) {
 
 void set_character_device(bool is_device) {
     character_device = is_device;
+}
+
+void set_pipe_input(std::size_t written, bool writer_closed) {
+    pipe_input = PipeInput{written, writer_closed};
+}
+
+std::size_t reads_past_input() {
+    return reads_past;
 }
 
 void inject(std::size_t call_number, Fault fault, platform::ErrorCode code) {
@@ -122,8 +140,16 @@ ErrorCode read_some(FileHandle file, unsigned char* buffer, std::uint32_t capaci
     }
     OpenFile& reader = opened(file);
     const std::string& bytes = files.at(reader.name);
+    std::size_t readable = bytes.size();
+    if (pipe_input) {
+        readable = std::min(readable, pipe_input->written);
+        if (reader.read_position == readable && (!pipe_input->writer_closed || reader.end_given)) {
+            ++reads_past;
+        }
+    }
     const std::size_t count =
-        std::min<std::size_t>({capacity, read_chunk, bytes.size() - reader.read_position});
+        std::min<std::size_t>({capacity, read_chunk, readable - reader.read_position});
+    reader.end_given = reader.end_given || count == 0;
     std::copy_n(bytes.data() + reader.read_position, count, buffer);
     // Whatever the reader finds past the bytes given must never be taken for input.
     std::fill(buffer + count, buffer + capacity, static_cast<unsigned char>('7'));

@@ -42,6 +42,14 @@ void set_read_chunk(std::uint32_t bytes);
 // Every file created from now on reports itself a character device.
 void set_character_device(bool is_device);
 
+// Files read from now on act as a pipe that so far holds only their first
+// `written` bytes: no read gives a byte past them. Once all are read, a read
+// would wait for more, unless the writer has closed the pipe, when it gives
+// the end of the input. A read that would wait, and one after the end, is a
+// read past the input: it is counted, and gives the end.
+void set_pipe_input(std::size_t written, bool writer_closed);
+std::size_t reads_past_input();
+
 // Makes the call with this number (counted from 1 in calls()) misbehave.
 void inject(std::size_t call_number, Fault fault, platform::ErrorCode code = 0);
 

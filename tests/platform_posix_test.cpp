@@ -66,9 +66,21 @@ int& made(Call call) {
     return calls_made[static_cast<int>(call)];
 }
 
+// A loop that retries what it should not would never end: past this many
+// calls of one kind, every call fails with EIO and the test with it.
+constexpr int runaway_turns = 1000;
+
 // Counts the call; gives the fault planned for this turn, if any.
 const Fault* planned(Call call) {
     const int turn = ++made(call);
+    if (turn > runaway_turns) {
+        static Fault runaway;
+        if (turn == runaway_turns + 1) {
+            ADD_FAILURE() << "a call is made over and over";
+        }
+        runaway = {call, turn, Outcome::fail, EIO};
+        return &runaway;
+    }
     for (const Fault& fault : faults) {
         if (fault.call == call && fault.turn == turn) {
             return &fault;
@@ -230,8 +242,42 @@ TEST_F(PosixPlatform, MapsEachErrnoOfAFailedOpenCreateOrRead) {
                   m.error == EIO ? 161 : m.code)
             << "read, errno " << m.error;
         EXPECT_EQ(transferred, 0u);
+        EXPECT_EQ(made(Call::read), 1) << "read, errno " << m.error << ": not retried";
         platform::close_file(file);
     }
+}
+
+// Only EINTR is worth another attempt: any other errno a write can meet ends
+// the loop at once, for the output and for the report alike.
+TEST_F(PosixPlatform, AWriteFailingWithAnyOtherErrnoIsNotRetried) {
+    const int errors[] = {EPERM,  EACCES, EIO,    ENOSPC, EDQUOT, EFBIG, EPIPE,
+                          EAGAIN, EBADF,  EINVAL, EROFS,  EXDEV,  ENXIO};
+    const platform::FileHandle file = open_input();
+    for (const int error : errors) {
+        plan({{Call::write, 1, Outcome::fail, error}});
+        const unsigned char data[] = {'1'};
+        EXPECT_EQ(platform::write_some(file, data, sizeof data), 0u) << "errno " << error;
+        EXPECT_EQ(made(Call::write), 1) << "errno " << error;
+
+        plan({{Call::write, 1, Outcome::fail, error}});
+        platform::write_standard_output("Runtime error\r\n", 15);
+        EXPECT_EQ(made(Call::write), 1) << "report, errno " << error;
+        EXPECT_EQ(standard_output, "") << "report, errno " << error;
+    }
+    platform::close_file(file);
+}
+
+TEST_F(PosixPlatform, AnInterruptedReadAtTheEndOfTheFileEnds) {
+    const platform::FileHandle file = open_input();
+    unsigned char buffer[16];
+    std::uint32_t transferred = 0;
+    ASSERT_EQ(platform::read_some(file, buffer, sizeof buffer, transferred), 0);
+    ASSERT_EQ(transferred, 7u);
+    plan({{Call::read, 1, Outcome::fail, EINTR}});
+    EXPECT_EQ(platform::read_some(file, buffer, sizeof buffer, transferred), 0);
+    EXPECT_EQ(transferred, 0u);
+    EXPECT_EQ(made(Call::read), 2);
+    platform::close_file(file);
 }
 
 TEST_F(PosixPlatform, RetriesEachCallThatASignalInterrupts) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "memory_platform.h"
@@ -73,6 +74,9 @@ TEST(ReadInteger, TableOfInputs) {
         {"300 digits overflow", std::string(300, '1') + " 1", 0, 0, malformed},
         {"298 zeros and 12", std::string(298, '0') + "12 1", 0, 12, 0},
         {"lone CR ends the line", "1 2\r3", 1, 2, 0},
+        // The longer text before leaves its bytes behind the short one.
+        {"sign alone after a longer number", "+$5 -", 5, 0, malformed},
+        {"sign and prefix alone after a longer number", "-1234 +$", -1234, 0, malformed},
     };
     for (const ReadCase& c : cases) {
         for (const std::uint32_t chunk : {1u, 2u, 7u, 256u}) {
@@ -129,6 +133,47 @@ TEST(ReadStatement, ReadsNothingPastItsLine) {
             }
             EXPECT_EQ(delivered, c.written) << c.what << ", reads of " << chunk;
             io_status = 0;
+        }
+    }
+}
+
+// Every byte that is no separator, sign or prefix is a digit of the base with
+// its value, or makes the number malformed, in any place of the text.
+TEST(ReadInteger, EveryByteIsADigitOfTheBaseOrMalformed) {
+    struct Base {
+        const char* prefix;
+        std::uint32_t base;
+        std::string_view digits;  // in the order of their values
+        std::string_view other_case;
+    };
+    const Base bases[] = {{"", 10, "0123456789", ""},
+                          {"$", 16, "0123456789ABCDEF", "0123456789abcdef"},
+                          {"%", 2, "01", ""},
+                          {"&", 8, "01234567", ""}};
+    const std::string_view separators_signs_prefixes = "\t\n\r +-$%&";
+    for (const Base& b : bases) {
+        for (int code = 0; code < 256; ++code) {
+            const char byte = static_cast<char>(code);
+            if (separators_signs_prefixes.find(byte) != std::string_view::npos) {
+                continue;
+            }
+            const std::string prefix = b.prefix;
+            std::size_t value = b.digits.find(byte);
+            if (value == std::string_view::npos) {
+                value = b.other_case.find(byte);
+            }
+            const std::string what = "byte " + std::to_string(code) + " after '" + prefix + "1'";
+            const ReadBounds after_a_digit = read_bounds(prefix + "1" + byte + " 2", 256);
+            const ReadBounds alone = read_bounds("7 " + prefix + byte, 256);
+            if (value == std::string_view::npos) {
+                EXPECT_EQ(after_a_digit, (ReadBounds{0, 0, malformed})) << what;
+                EXPECT_EQ(alone, (ReadBounds{7, 0, malformed})) << what << ", alone";
+            } else {
+                const auto expected = static_cast<std::int32_t>(b.base + value);
+                EXPECT_EQ(after_a_digit, (ReadBounds{expected, 2, 0})) << what;
+                EXPECT_EQ(alone, (ReadBounds{7, static_cast<std::int32_t>(value), 0}))
+                    << what << ", alone";
+            }
         }
     }
 }

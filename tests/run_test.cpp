@@ -245,6 +245,8 @@ std::string lines(std::initializer_list<long long> values) {
     return text;
 }
 
+const std::string report_for_1_100 = lines({19, 19, 10, 2, 1, 1, 0});
+
 struct CountCase {
     const char* input;
     std::string output;
@@ -457,6 +459,96 @@ TEST(Run, StopsOnASymbolicLinkLoopAsAPathNotFound) {
     }
 }
 
+// A new "vorn.out" is made as any program makes a file, 0666 less the umask;
+// an earlier one keeps its mode and, when root rewrites another user's file,
+// its owner.
+TEST(Run, ANewOutputTakesTheUmaskAndAnEarlierOneKeepsItsModeAndOwner) {
+    if (!windows_holder.empty()) {
+        GTEST_SKIP() << "under Wine the wineserver creates the files, with its own umask";
+    }
+    for (const mode_t mask : {mode_t{022}, mode_t{077}}) {
+        RunFolder folder;
+        write_file(folder / "vorn.in", "1 100\r\n");
+        ASSERT_EQ(folder.run([mask] { umask(mask); }).status, 0);
+        struct stat status {};
+        ASSERT_EQ(stat((folder / "vorn.out").c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, 0666 & ~mask) << "umask " << mask;
+    }
+    RunFolder folder;
+    write_file(folder / "vorn.in", "1 100\r\n");
+    write_file(folder / "vorn.out", earlier_report);
+    ASSERT_EQ(chmod((folder / "vorn.out").c_str(), 0640), 0);
+    const bool as_root = geteuid() == 0;
+    if (as_root) {
+        ASSERT_EQ(chown((folder / "vorn.out").c_str(), 65534, 65534), 0);
+    }
+    ASSERT_EQ(folder.run([] { umask(077); }).status, 0);
+    struct stat status {};
+    ASSERT_EQ(stat((folder / "vorn.out").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0640u);
+    EXPECT_EQ(status.st_uid, as_root ? 65534 : geteuid());
+    EXPECT_EQ(file_bytes(folder / "vorn.out"), report_for_1_100);
+}
+
+// Started with standard streams closed, the program's files take their
+// descriptors: the run goes on as usual, and a report that has nowhere to go
+// is lost rather than written into a file that holds one of them.
+TEST(Run, RunsAsUsualWithItsStandardStreamsClosed) {
+    struct Case {
+        const char* what;
+        Streams streams;
+    };
+    const Case cases[] = {
+        {"standard input closed", {.input_closed = true}},
+        {"standard output closed", {.output = Output::closed}},
+        {"all three closed",
+         {.input_closed = true, .output = Output::closed, .error_closed = true}},
+    };
+    for (const Case& c : cases) {
+        const bool all_closed = c.streams.input_closed && c.streams.error_closed;
+        if (all_closed && !windows_holder.empty()) {
+            // Seen with Wine 8: a failing run exits with 0 there, whatever its code.
+            std::printf(
+                "skipped under Wine, %s: Wine's own descriptors take 0 to 2 and the "
+                "exit status of a failing run is lost\n",
+                c.what);
+            continue;
+        }
+        const bool report_seen = c.streams.output == Output::captured;
+        RunFolder folder;
+        write_file(folder / "vorn.in", "1 100\r\n");
+        const RunResult success = folder.run({}, c.streams);
+        EXPECT_EQ(success.status, 0) << c.what;
+        EXPECT_EQ(success.standard_output, "") << c.what;
+        EXPECT_EQ(file_bytes(folder / "vorn.out"), report_for_1_100) << c.what;
+
+        // A stop while "vorn.in" is open, and one once "vorn.out" failed to open.
+        struct Stop {
+            const char* input;
+            bool output_is_a_folder;
+            int code;
+            std::uint32_t location;
+        };
+        for (const Stop& stop : {Stop{"5 x\r\n", false, 106, location::read_bounds},
+                                 Stop{"1 100\r\n", true, 5, location::create_output}}) {
+            RunFolder failing;
+            write_file(failing / "vorn.in", stop.input);
+            if (stop.output_is_a_folder) {
+                fs::create_directory(failing / "vorn.out");
+            }
+            const RunResult result = failing.run({}, c.streams);
+            if (report_seen) {
+                expect_stop(result, stop.code, stop.location, c.what);
+            } else {
+                EXPECT_EQ(result.status, stop.code) << c.what;
+            }
+            EXPECT_EQ(file_bytes(failing / "vorn.in"), stop.input) << c.what;
+            EXPECT_EQ(fs::is_directory(failing / "vorn.out"), stop.output_is_a_folder) << c.what;
+            EXPECT_FALSE(fs::is_regular_file(failing / "vorn.out")) << c.what;
+        }
+    }
+}
+
 // Holds an flock on a device, as any other process on the machine may; a run
 // must not take that for a file held elsewhere.
 class LockedDevice {
@@ -565,8 +657,6 @@ void wait_until_stopped(pid_t child) {
                                  std::to_string(status_of(wait_status)));
     }
 }
-
-const std::string report_for_1_100 = lines({19, 19, 10, 2, 1, 1, 0});
 
 // Two runs in a folder with no "vorn.out", in the one order that once lost a
 // result: run A creates the file, run B opens it and takes the lock before A

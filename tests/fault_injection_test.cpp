@@ -212,7 +212,6 @@ void check_every_fault(const Scenario& scenario, const std::string& clean_output
                                what);
                 break;
             }
-            case Call::is_character_device: break;  // This cannot fail.
         }
     }
     EXPECT_EQ(writes, scenario.character_device ? 7u : 1u);
@@ -240,7 +239,7 @@ TEST(FaultInjection, OutputIsCreatedOnlyAfterTheInputIsClosed) {
         }
     }
     const std::vector<Call> expected = {Call::open_input, Call::close, Call::create_output,
-                                        Call::is_character_device, Call::close};
+                                        Call::close};
     EXPECT_EQ(order, expected);
 }
 

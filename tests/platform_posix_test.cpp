@@ -209,6 +209,7 @@ protected:
     fs::path folder_;
     std::string input_;
     std::string output_;
+    bool is_device_ = false;
 };
 
 struct MappedError {
@@ -229,7 +230,7 @@ TEST_F(PosixPlatform, MapsEachErrnoOfAFailedOpenCreateOrRead) {
         EXPECT_EQ(platform::open_input(input_.c_str(), file), m.code) << "open, errno " << m.error;
 
         plan({{Call::open, 1, Outcome::fail, m.error}});
-        EXPECT_EQ(platform::create_output(output_.c_str(), file), m.code)
+        EXPECT_EQ(platform::create_output(output_.c_str(), file, is_device_), m.code)
             << "create, errno " << m.error;
         EXPECT_FALSE(fs::exists(output_)) << "errno " << m.error;
 
@@ -300,7 +301,7 @@ TEST_F(PosixPlatform, RetriesEachCallThatASignalInterrupts) {
     // Both opens of an existing output: the exclusive create, then the plain one.
     std::ofstream(output_) << earlier_report;
     plan({{Call::open, 1, Outcome::fail, eintr}, {Call::open, 3, Outcome::fail, eintr}});
-    ASSERT_EQ(platform::create_output(output_.c_str(), file), 0);
+    ASSERT_EQ(platform::create_output(output_.c_str(), file, is_device_), 0);
     EXPECT_EQ(made(Call::open), 4);
 
     plan({{Call::write, 1, Outcome::fail, eintr}});
@@ -334,7 +335,8 @@ TEST_F(PosixPlatform, GoesOnUnlockedWhereTheFileSystemCannotLock) {
         EXPECT_EQ(made(Call::close), 1) << "the descriptor is closed either way";
 
         plan({{Call::flock, 1, Outcome::fail, answer.error}});
-        EXPECT_EQ(platform::create_output(output_.c_str(), file), answer.code) << answer.error;
+        EXPECT_EQ(platform::create_output(output_.c_str(), file, is_device_), answer.code)
+            << answer.error;
         if (answer.code == 0) {
             platform::close_file(file);
             EXPECT_EQ(file_bytes(output_), "") << "truncated, unlocked";
@@ -363,13 +365,13 @@ TEST_F(PosixPlatform, AFailedCreateRemovesOnlyTheFileItMadeAndHolds) {
         platform::FileHandle file = -1;
         fs::remove(output_);
         plan({failure.fault});
-        EXPECT_NE(platform::create_output(output_.c_str(), file), 0) << failure.what;
+        EXPECT_NE(platform::create_output(output_.c_str(), file, is_device_), 0) << failure.what;
         EXPECT_EQ(fs::exists(output_), !failure.new_file_removed) << failure.what;
         EXPECT_EQ(made(Call::close), 1) << failure.what;
 
         std::ofstream(output_, std::ios::binary) << earlier_report;
         plan({failure.fault});
-        EXPECT_NE(platform::create_output(output_.c_str(), file), 0) << failure.what;
+        EXPECT_NE(platform::create_output(output_.c_str(), file, is_device_), 0) << failure.what;
         EXPECT_EQ(file_bytes(output_), earlier_report) << failure.what << ": an earlier file stays";
         EXPECT_EQ(made(Call::unlink), 0) << failure.what;
     }
@@ -386,7 +388,8 @@ TEST_F(PosixPlatform, OpensAfreshWhenTheNameNoLongerRefersToTheFileLocked) {
         }
         platform::FileHandle file = -1;
         plan({{Call::flock, 1, Outcome::replace_first, 0}});
-        ASSERT_EQ(platform::create_output(output_.c_str(), file), 0) << earlier;
+        ASSERT_EQ(platform::create_output(output_.c_str(), file, is_device_), 0) << earlier;
+        EXPECT_FALSE(is_device_);
         EXPECT_EQ(made(Call::flock), 2) << earlier;
         const unsigned char data[] = {'1', '9', '\r', '\n'};
         EXPECT_EQ(platform::write_some(file, data, sizeof data), 4u);
@@ -403,7 +406,7 @@ TEST_F(PosixPlatform, OpensAfreshWhenTheNameNoLongerRefersToTheFileLocked) {
         every_time.push_back({Call::flock, turn, Outcome::replace_first, 0});
     }
     plan(every_time);
-    EXPECT_EQ(platform::create_output(output_.c_str(), file), 5);
+    EXPECT_EQ(platform::create_output(output_.c_str(), file, is_device_), 5);
     EXPECT_EQ(made(Call::flock), 3);
     EXPECT_EQ(made(Call::close), 3) << "every attempt's descriptor is closed";
     EXPECT_EQ(file_bytes(output_), replacement) << "the other run's file is left alone";
@@ -419,8 +422,8 @@ TEST_F(PosixPlatform, LocksOnlyRegularFiles) {
     plan({});
     ASSERT_EQ(platform::open_input("/dev/null", file), 0);
     EXPECT_TRUE(platform::close_file(file));
-    ASSERT_EQ(platform::create_output("/dev/null", file), 0);
-    EXPECT_TRUE(platform::is_character_device(file));
+    ASSERT_EQ(platform::create_output("/dev/null", file, is_device_), 0);
+    EXPECT_TRUE(is_device_);
     EXPECT_TRUE(platform::close_file(file));
     EXPECT_EQ(made(Call::flock), 0);
     EXPECT_EQ(made(Call::ftruncate), 0);
@@ -479,12 +482,6 @@ TEST_F(PosixPlatform, AFailedFstatOfTheInputClosesItAndReportsTheError) {
     EXPECT_EQ(platform::open_input(input_.c_str(), file), 162);
     EXPECT_EQ(made(Call::close), 1);
     EXPECT_EQ(made(Call::flock), 0);
-
-    // Without fstat a file cannot be known for a device: it is written as a disk file.
-    file = open_input();
-    plan({{Call::fstat, 1, Outcome::fail, EIO}});
-    EXPECT_FALSE(platform::is_character_device(file));
-    platform::close_file(file);
 }
 
 // The text file above the platform writes a report out at close; a system

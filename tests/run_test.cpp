@@ -939,6 +939,11 @@ TEST(SystemCalls, EachFileCallFailingOnceGivesItsDocumentedOutcome) {
 
         for (const TracedCall& call : calls) {
             for (const int error : injected_errors) {
+                // A descriptor just opened cannot be bad, and musl's fstat answers
+                // EBADF by asking again another way, where glibc's gives up.
+                if (error == EBADF && is_stat_call(call.name)) {
+                    continue;
+                }
                 RunFolder folder;
                 arrange(folder);
                 const std::string fault = call.name + ":error=" + std::to_string(error) +

@@ -11,27 +11,27 @@
 // fixed-point digits of count_containing, which are 64-bit.
 #pragma once
 
-#include <cstdint>
+#include <stdint.h>
 
 namespace vorn {
 
 // Bit d (value 2^d) stands for the decimal digit d; only bits 0 to 9 are used.
-using DigitSet = std::uint32_t;
+using DigitSet = uint32_t;
 
-constexpr bool contains_digit(DigitSet set, std::uint32_t digit) {
+constexpr bool contains_digit(DigitSet set, uint32_t digit) {
     return ((set >> digit) & 1u) != 0;
 }
 
 // The largest m, 0 <= m <= n, whose notation does not contain `digit` (0 counts
 // as having no digits). Bounds n <= 0 are returned unchanged.
-constexpr std::int32_t lower_past_digit(std::int32_t n, std::uint32_t digit) {
-    std::int32_t rest = n;
-    std::uint32_t position = 0;
-    std::uint32_t found_at = 0;
-    std::int32_t lowered = n;
+constexpr int32_t lower_past_digit(int32_t n, uint32_t digit) {
+    int32_t rest = n;
+    uint32_t position = 0;
+    uint32_t found_at = 0;
+    int32_t lowered = n;
     while (rest > 0) {
         ++position;
-        if (static_cast<std::uint32_t>(rest % 10) == digit) {
+        if (static_cast<uint32_t>(rest % 10) == digit) {
             // For digit 0 this borrows from the digits above, which are then
             // examined in their lowered form.
             --rest;
@@ -42,21 +42,21 @@ constexpr std::int32_t lower_past_digit(std::int32_t n, std::uint32_t digit) {
     }
     // Refill below the most significant occurrence with the largest digit that
     // does not bring the removed one back.
-    const std::int32_t fill = digit == 9 ? 8 : 9;
-    for (std::uint32_t i = 1; i < found_at; ++i) {
+    const int32_t fill = digit == 9 ? 8 : 9;
+    for (uint32_t i = 1; i < found_at; ++i) {
         lowered = lowered * 10 + fill;
     }
     return lowered;
 }
 
 // The largest m, 0 <= m <= n, whose notation contains no digit of the set.
-constexpr std::int32_t largest_avoiding(std::int32_t n, DigitSet set) {
-    std::int32_t previous = 0;
+constexpr int32_t largest_avoiding(int32_t n, DigitSet set) {
+    int32_t previous = 0;
     do {
         previous = n;
         // Another pass may be needed: a refill with 9 can bring in a 9 that the
         // set also excludes.
-        for (std::uint32_t digit = 0; digit <= 9; ++digit) {
+        for (uint32_t digit = 0; digit <= 9; ++digit) {
             if (contains_digit(set, digit)) {
                 n = lower_past_digit(n, digit);
             }
@@ -71,8 +71,8 @@ constexpr std::int32_t largest_avoiding(std::int32_t n, DigitSet set) {
 // bits. Each bit d of the mask is first moved to bit 4d; the multiplication
 // then sums, in nibble d, the bits of all nibbles below it (at most 10, so no
 // nibble carries into the next).
-constexpr std::uint64_t ranks_below(DigitSet allowed) {
-    std::uint64_t spread = allowed & 0x3FFu;  // bits 0 to 9 only
+constexpr uint64_t ranks_below(DigitSet allowed) {
+    uint64_t spread = allowed & 0x3FFu;  // bits 0 to 9 only
     spread = (spread | (spread << 24)) & 0x000000FF000000FFull;
     spread = (spread | (spread << 12)) & 0x000F000F000F000Full;
     spread = (spread | (spread << 6)) & 0x0303030303030303ull;
@@ -95,15 +95,15 @@ constexpr std::uint64_t ranks_below(DigitSet allowed) {
 // At the first digit of the set, every integer from P followed by r digits
 // (r the digits left) up to n begins with P and so has that digit: the rest of
 // n's digits only multiply by k and add 0 back. `lower` never exceeds n + 1.
-constexpr std::int32_t count_containing(std::int32_t n, DigitSet set) {
+constexpr int32_t count_containing(int32_t n, DigitSet set) {
     if (n <= 0) {  // a run asks about 0 whenever A is 1
         return 0;
     }
-    const std::uint64_t ranks = ranks_below(~set);
-    const auto allowed_count = static_cast<std::uint32_t>(ranks >> 40) & 0xFu;
-    const std::uint32_t zero_excluded = set & 1u;
-    const auto rank = [ranks](std::uint32_t digit) {
-        return static_cast<std::uint32_t>(ranks >> (4 * digit)) & 0xFu;
+    const uint64_t ranks = ranks_below(~set);
+    const auto allowed_count = static_cast<uint32_t>(ranks >> 40) & 0xFu;
+    const uint32_t zero_excluded = set & 1u;
+    const auto rank = [ranks](uint32_t digit) {
+        return static_cast<uint32_t>(ranks >> (4 * digit)) & 0xFu;
     };
 
     // n / 10^9 in fixed point with 60 fraction bits: the integer part is the
@@ -111,11 +111,11 @@ constexpr std::int32_t count_containing(std::int32_t n, DigitSet set) {
     // the next one up. Rounding 2^60 / 10^9 up errs by less than 0.4 n units,
     // too little to reach the next digit for any n below 2^31 (about 1.15e9
     // units would).
-    constexpr std::uint64_t fraction = (std::uint64_t{1} << 60) - 1u;
-    std::uint64_t digits = static_cast<std::uint64_t>(n) * 1152921505u;
-    std::uint32_t left = 10;
+    constexpr uint64_t fraction = (uint64_t{1} << 60) - 1u;
+    uint64_t digits = static_cast<uint64_t>(n) * 1152921505u;
+    uint32_t left = 10;
     const auto next_digit = [&digits] {
-        const auto digit = static_cast<std::uint32_t>(digits >> 60);
+        const auto digit = static_cast<uint32_t>(digits >> 60);
         digits = (digits & fraction) * 10u;
         return digit;
     };
@@ -124,13 +124,13 @@ constexpr std::int32_t count_containing(std::int32_t n, DigitSet set) {
         --left;
     }
 
-    std::uint32_t lower = 0;
+    uint32_t lower = 0;
     for (; left > 0; --left) {
-        const std::uint32_t digit = next_digit();
+        const uint32_t digit = next_digit();
         lower = lower * allowed_count + zero_excluded + rank(digit);
         if (contains_digit(set, digit)) {
             // Two digits a turn halve the chain of multiplications.
-            const std::uint32_t allowed_squared = allowed_count * allowed_count;
+            const uint32_t allowed_squared = allowed_count * allowed_count;
             for (--left; left >= 2; left -= 2) {
                 lower = lower * allowed_squared + zero_excluded * (allowed_count + 1u);
             }
@@ -138,11 +138,11 @@ constexpr std::int32_t count_containing(std::int32_t n, DigitSet set) {
                 lower = lower * allowed_count + zero_excluded;
             }
             // Avoiding integers in [1, n]: lower less the integer 0.
-            return static_cast<std::int32_t>(static_cast<std::uint32_t>(n) - (lower - 1u));
+            return static_cast<int32_t>(static_cast<uint32_t>(n) - (lower - 1u));
         }
     }
     // n itself avoids the set too.
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(n) - lower);
+    return static_cast<int32_t>(static_cast<uint32_t>(n) - lower);
 }
 
 }  // namespace vorn

@@ -3,17 +3,17 @@
 // reads the same on every run and tells which file statement failed.
 #pragma once
 
-#include <cstdint>
+#include <stdint.h>
 
 namespace vorn::check_location {
 
-inline constexpr std::uint32_t caller_of_run = 0x00401000;
-inline constexpr std::uint32_t open_input = 0x00401010;
-inline constexpr std::uint32_t read_bounds = 0x00401020;
-inline constexpr std::uint32_t close_input = 0x00401030;
-inline constexpr std::uint32_t create_output = 0x00401040;
+inline constexpr uint32_t caller_of_run = 0x00401000;
+inline constexpr uint32_t open_input = 0x00401010;
+inline constexpr uint32_t read_bounds = 0x00401020;
+inline constexpr uint32_t close_input = 0x00401030;
+inline constexpr uint32_t create_output = 0x00401040;
 // Line k of the output, k = 1 to 7, is checked at first_line + k - 1.
-inline constexpr std::uint32_t first_line = 0x00401051;
-inline constexpr std::uint32_t close_output = 0x00401060;
+inline constexpr uint32_t first_line = 0x00401051;
+inline constexpr uint32_t close_output = 0x00401060;
 
 }  // namespace vorn::check_location

@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include <errno.h>
 
 #include "report/platform.h"
 #include "report/posix_calls.h"
@@ -74,10 +74,12 @@ ErrorCode lock_exclusively(int fd) {
     return 0;
 }
 
+// No O_CLOEXEC: the program starts no other program, and some C libraries
+// pay a system call of their own for it.
 int open_retrying(const char* name, int flags, mode_t mode) {
     int fd = -1;
     do {
-        fd = posix_calls.open(name, flags | O_CLOEXEC | O_NOCTTY, mode);
+        fd = posix_calls.open(name, flags | O_NOCTTY, mode);
     } while (fd < 0 && errno == EINTR);
     return fd;
 }
@@ -96,9 +98,9 @@ ErrorCode check_still_named(const char* name, const struct stat& held, bool& nam
     return 0;
 }
 
-// One attempt to create or open the output and hold it. `name_changed` tells that
-// the name changed under the attempt, which then holds nothing.
-ErrorCode open_and_hold_output(const char* name, int& fd, bool& name_changed) {
+// One attempt to create or open the output and hold it. `name_changed` tells
+// that the name changed under the attempt, which then holds nothing.
+ErrorCode open_and_hold_output(const char* name, int& fd, bool& is_device, bool& name_changed) {
     // Knowing whether the file is new tells whether a failure may remove it.
     bool created = true;
     fd = open_retrying(name, O_WRONLY | O_CREAT | O_EXCL, 0666);
@@ -123,6 +125,7 @@ ErrorCode open_and_hold_output(const char* name, int& fd, bool& name_changed) {
         code = error_code(errno);
     }
     const bool regular = code == 0 && S_ISREG(status.st_mode);
+    is_device = code == 0 && S_ISCHR(status.st_mode);
     if (regular && !created) {
         code = lock_exclusively(fd);
         holds_it = code == 0;
@@ -173,11 +176,11 @@ ErrorCode open_input(const char* name, FileHandle& file) {
     return 0;
 }
 
-ErrorCode create_output(const char* name, FileHandle& file) {
+ErrorCode create_output(const char* name, FileHandle& file, bool& is_device) {
     for (int attempt = 0; attempt < output_attempts; ++attempt) {
         int fd = -1;
         bool name_changed = false;
-        const ErrorCode code = open_and_hold_output(name, fd, name_changed);
+        const ErrorCode code = open_and_hold_output(name, fd, is_device, name_changed);
         if (!name_changed) {
             if (code == 0) {
                 file = fd;
@@ -188,8 +191,8 @@ ErrorCode create_output(const char* name, FileHandle& file) {
     return access_denied;
 }
 
-ErrorCode read_some(FileHandle file, unsigned char* buffer, std::uint32_t capacity,
-                    std::uint32_t& transferred) {
+ErrorCode read_some(FileHandle file, unsigned char* buffer, uint32_t capacity,
+                    uint32_t& transferred) {
     ssize_t result = 0;
     do {
         result = posix_calls.read(static_cast<int>(file), buffer, capacity);
@@ -198,16 +201,16 @@ ErrorCode read_some(FileHandle file, unsigned char* buffer, std::uint32_t capaci
         transferred = 0;
         return errno == EIO ? read_fault : error_code(errno);
     }
-    transferred = static_cast<std::uint32_t>(result);
+    transferred = static_cast<uint32_t>(result);
     return 0;
 }
 
-std::uint32_t write_some(FileHandle file, const unsigned char* data, std::uint32_t size) {
+uint32_t write_some(FileHandle file, const unsigned char* data, uint32_t size) {
     ssize_t result = 0;
     do {
         result = posix_calls.write(static_cast<int>(file), data, size);
     } while (result < 0 && errno == EINTR);
-    return result < 0 ? 0 : static_cast<std::uint32_t>(result);
+    return result < 0 ? 0 : static_cast<uint32_t>(result);
 }
 
 bool close_file(FileHandle file) {
@@ -216,12 +219,7 @@ bool close_file(FileHandle file) {
     return posix_calls.close(static_cast<int>(file)) == 0 || errno == EINTR;
 }
 
-bool is_character_device(FileHandle file) {
-    struct stat status {};
-    return posix_calls.fstat(static_cast<int>(file), &status) == 0 && S_ISCHR(status.st_mode);
-}
-
-void write_standard_output(const char* text, std::uint32_t size) {
+void write_standard_output(const char* text, uint32_t size) {
     // The report is the last word of a failing run, and its exit status must
     // survive it: a pipe whose reader has gone fails the write with EPIPE
     // instead of killing the process. Only a failing run writes here, so a
@@ -239,11 +237,11 @@ void write_standard_output(const char* text, std::uint32_t size) {
             return;
         }
         text += result;
-        size -= static_cast<std::uint32_t>(result);
+        size -= static_cast<uint32_t>(result);
     }
 }
 
-[[noreturn]] void end_process(std::uint32_t status) {
+[[noreturn]] void end_process(uint32_t status) {
     ::_exit(static_cast<int>(status));
 }
 

@@ -64,12 +64,14 @@ ErrorCode open_input(const char* name, FileHandle& file) {
     return open_file(name, GENERIC_READ, OPEN_EXISTING, file);
 }
 
-ErrorCode create_output(const char* name, FileHandle& file) {
-    return open_file(name, GENERIC_WRITE, CREATE_ALWAYS, file);
+ErrorCode create_output(const char* name, FileHandle& file, bool& is_device) {
+    const ErrorCode code = open_file(name, GENERIC_WRITE, CREATE_ALWAYS, file);
+    is_device = code == 0 && win32_calls.get_file_type(handle_of(file)) == FILE_TYPE_CHAR;
+    return code;
 }
 
-ErrorCode read_some(FileHandle file, unsigned char* buffer, std::uint32_t capacity,
-                    std::uint32_t& transferred) {
+ErrorCode read_some(FileHandle file, unsigned char* buffer, uint32_t capacity,
+                    uint32_t& transferred) {
     DWORD got = 0;
     if (win32_calls.read_file(handle_of(file), buffer, capacity, &got) == FALSE) {
         transferred = 0;
@@ -79,7 +81,7 @@ ErrorCode read_some(FileHandle file, unsigned char* buffer, std::uint32_t capaci
     return 0;
 }
 
-std::uint32_t write_some(FileHandle file, const unsigned char* data, std::uint32_t size) {
+uint32_t write_some(FileHandle file, const unsigned char* data, uint32_t size) {
     DWORD written = 0;
     if (win32_calls.write_file(handle_of(file), data, size, &written) == FALSE) {
         return 0;
@@ -91,11 +93,7 @@ bool close_file(FileHandle file) {
     return win32_calls.close_handle(handle_of(file)) != FALSE;
 }
 
-bool is_character_device(FileHandle file) {
-    return win32_calls.get_file_type(handle_of(file)) == FILE_TYPE_CHAR;
-}
-
-void write_standard_output(const char* text, std::uint32_t size) {
+void write_standard_output(const char* text, uint32_t size) {
     const HANDLE output = win32_calls.get_std_handle(STD_OUTPUT_HANDLE);
     if (output == nullptr || output == INVALID_HANDLE_VALUE) {
         return;
@@ -111,7 +109,7 @@ void write_standard_output(const char* text, std::uint32_t size) {
     }
 }
 
-[[noreturn]] void end_process(std::uint32_t status) {
+[[noreturn]] void end_process(uint32_t status) {
     ExitProcess(status);
 }
 

@@ -1,7 +1,6 @@
 #include "report/range_report.h"
 
-#include <cstdint>
-#include <initializer_list>
+#include <stdint.h>
 
 #include "digits/digit_count.h"
 #include "report/check_locations.h"
@@ -13,31 +12,31 @@ namespace {
 
 // The run's values. Arithmetic on them wraps in 32 bits, as it would in the
 // machine's registers, so every sum and difference goes through unsigned.
-std::int32_t range_a;  // A as read, then A - 1 once the input is closed
-std::int32_t range_b;
-std::int32_t with_3;
-std::int32_t with_9;
-std::int32_t with_0;
-std::int32_t with_3_and_9;
-std::int32_t with_0_and_3;
-std::int32_t with_0_and_9;
-std::int32_t with_0_3_and_9;
+int32_t range_a;  // A as read, then A - 1 once the input is closed
+int32_t range_b;
+int32_t with_3;
+int32_t with_9;
+int32_t with_0;
+int32_t with_3_and_9;
+int32_t with_0_and_3;
+int32_t with_0_and_9;
+int32_t with_0_3_and_9;
 
 constexpr DigitSet digit_0 = 1u << 0;
 constexpr DigitSet digit_3 = 1u << 3;
 constexpr DigitSet digit_9 = 1u << 9;
 
-std::int32_t wrapping_add(std::int32_t x, std::int32_t y) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(x) + static_cast<std::uint32_t>(y));
+int32_t wrapping_add(int32_t x, int32_t y) {
+    return static_cast<int32_t>(static_cast<uint32_t>(x) + static_cast<uint32_t>(y));
 }
 
-std::int32_t wrapping_sub(std::int32_t x, std::int32_t y) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(x) - static_cast<std::uint32_t>(y));
+int32_t wrapping_sub(int32_t x, int32_t y) {
+    return static_cast<int32_t>(static_cast<uint32_t>(x) - static_cast<uint32_t>(y));
 }
 
 // How many integers in [A, B] contain a digit of the set.
-std::int32_t any_of(DigitSet set) {
-    const std::int32_t up_to_b = count_containing(range_b, set);
+int32_t any_of(DigitSet set) {
+    const int32_t up_to_b = count_containing(range_b, set);
     return wrapping_sub(up_to_b, count_containing(range_a, set));
 }
 
@@ -45,24 +44,19 @@ void count_the_range() {
     with_3 = any_of(digit_3);
     with_9 = any_of(digit_9);
     with_0 = any_of(digit_0);
-    const std::int32_t any_3_9 = any_of(digit_3 | digit_9);
-    const std::int32_t any_0_3 = any_of(digit_0 | digit_3);
-    const std::int32_t any_0_9 = any_of(digit_0 | digit_9);
-    const std::int32_t any_0_3_9 = any_of(digit_0 | digit_3 | digit_9);
+    const int32_t any_3_9 = any_of(digit_3 | digit_9);
+    const int32_t any_0_3 = any_of(digit_0 | digit_3);
+    const int32_t any_0_9 = any_of(digit_0 | digit_9);
+    const int32_t any_0_3_9 = any_of(digit_0 | digit_3 | digit_9);
 
     // Inclusion and exclusion: |X and Y| = |X| + |Y| - |X or Y|, and
     // |X and Y and Z| = |X or Y or Z| + the pairs - the singles.
     with_3_and_9 = wrapping_sub(wrapping_add(with_3, with_9), any_3_9);
     with_0_and_3 = wrapping_sub(wrapping_add(with_3, with_0), any_0_3);
     with_0_and_9 = wrapping_sub(wrapping_add(with_0, with_9), any_0_9);
-    std::int32_t all_three = any_0_3_9;
-    for (const std::int32_t pair : {with_3_and_9, with_0_and_3, with_0_and_9}) {
-        all_three = wrapping_add(all_three, pair);
-    }
-    for (const std::int32_t single : {with_3, with_9, with_0}) {
-        all_three = wrapping_sub(all_three, single);
-    }
-    with_0_3_and_9 = all_three;
+    const int32_t pairs = wrapping_add(wrapping_add(with_3_and_9, with_0_and_3), with_0_and_9);
+    const int32_t singles = wrapping_add(wrapping_add(with_3, with_9), with_0);
+    with_0_3_and_9 = wrapping_sub(wrapping_add(any_0_3_9, pairs), singles);
 }
 
 }  // namespace
@@ -82,10 +76,10 @@ void run_range_report() {
 
     create_output("vorn.out");
     check_io(check_location::create_output);
-    const std::int32_t results[] = {with_3,       with_9,       with_0,        with_3_and_9,
-                                    with_0_and_3, with_0_and_9, with_0_3_and_9};
-    std::uint32_t location = check_location::first_line;
-    for (const std::int32_t result : results) {
+    const int32_t results[] = {with_3,       with_9,       with_0,        with_3_and_9,
+                               with_0_and_3, with_0_and_9, with_0_3_and_9};
+    uint32_t location = check_location::first_line;
+    for (const int32_t result : results) {
         write_integer_line(result);
         check_io(location++);
     }

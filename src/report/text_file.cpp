@@ -1,19 +1,19 @@
 #include "report/text_file.h"
 
-#include <charconv>
-#include <cstring>
+#include <string.h>
 
 #include "report/check_locations.h"
+#include "report/decimal_text.h"
 #include "report/platform.h"
 
 namespace vorn {
 
-std::uint16_t io_status = 0;
+uint16_t io_status = 0;
 
 namespace {
 
-constexpr std::uint32_t buffer_size = 256;
-constexpr std::uint32_t longest_number_text = 255;
+constexpr uint32_t buffer_size = 256;
+constexpr uint32_t longest_number_text = 255;
 
 enum class FileMode { closed, input, output };
 
@@ -25,8 +25,8 @@ struct TextFile {
     bool writes_each_line;
     bool input_ended;
     // Input: buffer[position, held) is still unread. Output: buffer[0, held).
-    std::uint32_t position;
-    std::uint32_t held;
+    uint32_t position;
+    uint32_t held;
     unsigned char buffer[buffer_size];
 };
 
@@ -48,7 +48,7 @@ void refill() {
     if (text_file.input_ended) {
         return;
     }
-    std::uint32_t transferred = 0;
+    uint32_t transferred = 0;
     const platform::ErrorCode code =
         platform::read_some(text_file.handle, text_file.buffer, buffer_size, transferred);
     if (code != 0) {
@@ -77,7 +77,7 @@ bool is_separator(unsigned char byte) {
 }
 
 // The value of a digit in any base up to 16; 16 for a byte that is none.
-std::uint32_t digit_value(unsigned char byte) {
+uint32_t digit_value(unsigned char byte) {
     if (byte >= '0' && byte <= '9') {
         return byte - '0';
     }
@@ -91,14 +91,14 @@ std::uint32_t digit_value(unsigned char byte) {
 }
 
 // Converts a number's text; false when it is malformed or out of range.
-bool parse_integer(const unsigned char* text, std::uint32_t length, std::int32_t& value) {
-    std::uint32_t i = 0;
+bool parse_integer(const unsigned char* text, uint32_t length, int32_t& value) {
+    uint32_t i = 0;
     bool negative = false;
     if (i < length && (text[i] == '+' || text[i] == '-')) {
         negative = text[i] == '-';
         ++i;
     }
-    std::uint32_t base = 10;
+    uint32_t base = 10;
     if (i < length) {
         switch (text[i]) {
             case '$': base = 16; break;
@@ -115,28 +115,28 @@ bool parse_integer(const unsigned char* text, std::uint32_t length, std::int32_t
     }
     // Decimal text covers exactly the int32 range; prefixed text gives any
     // 32-bit pattern, read as two's complement.
-    std::uint32_t limit = 0xFFFFFFFFu;
+    uint32_t limit = 0xFFFFFFFFu;
     if (base == 10) {
         limit = negative ? 0x80000000u : 0x7FFFFFFFu;
     }
-    std::uint32_t magnitude = 0;
+    uint32_t magnitude = 0;
     for (; i < length; ++i) {
-        const std::uint32_t digit = digit_value(text[i]);
+        const uint32_t digit = digit_value(text[i]);
         if (digit >= base || magnitude > (limit - digit) / base) {
             return false;
         }
         magnitude = magnitude * base + digit;
     }
-    value = static_cast<std::int32_t>(negative ? 0u - magnitude : magnitude);
+    value = static_cast<int32_t>(negative ? 0u - magnitude : magnitude);
     return true;
 }
 
 // A shortfall, whatever its cause, records error_short_write; the buffer
 // counts as empty afterwards either way.
 void write_out() {
-    std::uint32_t written = 0;
+    uint32_t written = 0;
     while (written < text_file.held) {
-        const std::uint32_t transferred = platform::write_some(
+        const uint32_t transferred = platform::write_some(
             text_file.handle, text_file.buffer + written, text_file.held - written);
         if (transferred == 0) {
             break;
@@ -149,26 +149,21 @@ void write_out() {
     text_file.held = 0;
 }
 
-void append(const char* bytes, std::uint32_t size) {
+void append(const char* bytes, uint32_t size) {
     while (size > buffer_size - text_file.held) {
-        const std::uint32_t space = buffer_size - text_file.held;
-        std::memcpy(text_file.buffer + text_file.held, bytes, space);
+        const uint32_t space = buffer_size - text_file.held;
+        memcpy(text_file.buffer + text_file.held, bytes, space);
         text_file.held = buffer_size;
         write_out();
         bytes += space;
         size -= space;
     }
-    std::memcpy(text_file.buffer + text_file.held, bytes, size);
+    memcpy(text_file.buffer + text_file.held, bytes, size);
     text_file.held += size;
 }
 
-std::uint32_t format_decimal(std::int32_t value, char* text, std::uint32_t capacity) {
-    const std::to_chars_result result = std::to_chars(text, text + capacity, value);
-    return static_cast<std::uint32_t>(result.ptr - text);
-}
-
 // Writes 8 upper-case hexadecimal digits.
-void format_hex8(std::uint32_t value, char* text) {
+void format_hex8(uint32_t value, char* text) {
     constexpr char hex_digits[] = "0123456789ABCDEF";
     for (int i = 7; i >= 0; --i) {
         text[i] = hex_digits[value & 0xFu];
@@ -177,7 +172,7 @@ void format_hex8(std::uint32_t value, char* text) {
 }
 
 // Writes "  0x", the address in 8 hexadecimal digits and CR LF, in one write.
-void write_address_line(std::uint32_t address) {
+void write_address_line(uint32_t address) {
     char line[] = "  0x00000000\r\n";
     format_hex8(address, line + 4);
     platform::write_standard_output(line, sizeof line - 1);
@@ -185,14 +180,14 @@ void write_address_line(std::uint32_t address) {
 
 // The four-line report, then the end of the process. The output file is
 // neither written out nor closed on the way.
-[[noreturn]] void stop(std::uint16_t code, std::uint32_t location) {
+[[noreturn]] void stop(uint16_t code, uint32_t location) {
     constexpr char opening[] = "Runtime error ";
     constexpr char at[] = " at 0x";
     char line[48];
-    std::uint32_t length = sizeof opening - 1;
-    std::memcpy(line, opening, length);
-    length += format_decimal(code, line + length, sizeof line - length);
-    std::memcpy(line + length, at, sizeof at - 1);
+    uint32_t length = sizeof opening - 1;
+    memcpy(line, opening, length);
+    length += format_decimal(code, line + length);
+    memcpy(line + length, at, sizeof at - 1);
     length += sizeof at - 1;
     format_hex8(location, line + length);
     length += 8;
@@ -211,16 +206,15 @@ void open_text_file(const char* name, FileMode mode) {
     if (io_status != 0) {
         return;
     }
-    const auto open = mode == FileMode::input ? platform::open_input : platform::create_output;
-    const platform::ErrorCode code = open(name, text_file.handle);
+    const platform::ErrorCode code =
+        mode == FileMode::input
+            ? platform::open_input(name, text_file.handle)
+            : platform::create_output(name, text_file.handle, text_file.writes_each_line);
     if (code != 0) {
         io_status = code;
         return;
     }
     text_file.mode = mode;
-    if (mode == FileMode::output) {
-        text_file.writes_each_line = platform::is_character_device(text_file.handle);
-    }
 }
 
 }  // namespace
@@ -233,7 +227,7 @@ void create_output(const char* name) {
     open_text_file(name, FileMode::output);
 }
 
-std::int32_t read_integer() {
+int32_t read_integer() {
     if (io_status != 0) {
         return 0;
     }
@@ -257,12 +251,12 @@ std::int32_t read_integer() {
     } while (is_separator(byte));
 
     unsigned char text[longest_number_text];
-    std::uint32_t length = 0;
+    uint32_t length = 0;
     while (length < longest_number_text && peek_byte(byte) && !is_separator(byte)) {
         text[length++] = byte;
         ++text_file.position;
     }
-    std::int32_t value = 0;
+    int32_t value = 0;
     if (!parse_integer(text, length, value)) {
         io_status = error_malformed_number;
         return 0;
@@ -289,13 +283,15 @@ void skip_line() {
     }
 }
 
-void write_integer_line(std::int32_t value) {
+void write_integer_line(int32_t value) {
     if (io_status != 0) {
         return;
     }
-    char text[16];
-    append(text, format_decimal(value, text, sizeof text));
-    append("\r\n", 2);
+    char line[longest_decimal_text + 2];
+    uint32_t length = format_decimal(value, line);
+    line[length++] = '\r';
+    line[length++] = '\n';
+    append(line, length);
     if (text_file.writes_each_line) {
         write_out();
     }
@@ -320,11 +316,11 @@ void close_file() {
     text_file.mode = FileMode::closed;
 }
 
-void check_io(std::uint32_t location) {
+void check_io(uint32_t location) {
     if (io_status == 0) {
         return;
     }
-    const std::uint16_t code = io_status;
+    const uint16_t code = io_status;
     io_status = 0;
     stop(code, location);
 }

@@ -6,16 +6,16 @@
 // file statement, turns a pending code into the stop report and exit status.
 #pragma once
 
-#include <cstdint>
+#include <stdint.h>
 
 namespace vorn {
 
 // The codes recorded beside the operating system's own error numbers.
-inline constexpr std::uint16_t error_short_write = 101;
-inline constexpr std::uint16_t error_malformed_number = 106;
+inline constexpr uint16_t error_short_write = 101;
+inline constexpr uint16_t error_malformed_number = 106;
 
 // The pending error code, 0 when none.
-extern std::uint16_t io_status;
+extern uint16_t io_status;
 
 // Binds the text file afresh to `name` and opens that existing file for reading.
 void open_input(const char* name);
@@ -27,19 +27,19 @@ void create_output(const char* name);
 // lines, then up to 255 bytes up to the next separator form its text, an
 // optional sign, an optional base prefix ($ hex, % binary, & octal) and digits.
 // Malformed or empty text records error_malformed_number and gives 0.
-std::int32_t read_integer();
+int32_t read_integer();
 
 // Consumes the rest of the current line, ended by LF, CR LF, a lone CR or the
 // end of the input.
 void skip_line();
 
 // Appends the decimal text of the value and CR LF to the output.
-void write_integer_line(std::int32_t value);
+void write_integer_line(int32_t value);
 
 // Closes the file; output still buffered is written out first.
 void close_file();
 
 // Stops the program if a code is pending; `location` names the check.
-void check_io(std::uint32_t location);
+void check_io(uint32_t location);
 
 }  // namespace vorn

@@ -123,12 +123,13 @@ ErrorCode open_input(const char* name, FileHandle& file) {
     return 0;
 }
 
-ErrorCode create_output(const char* name, FileHandle& file) {
+ErrorCode create_output(const char* name, FileHandle& file, bool& is_device) {
     if (const auto fault = log_call(Call::create_output)) {
         return fault->code;
     }
     files[name].clear();
     file = open_file(name);
+    is_device = character_device;
     return 0;
 }
 
@@ -173,11 +174,6 @@ bool close_file(FileHandle file) {
     const auto fault = log_call(Call::close);
     opened(file).name.clear();
     return !fault.has_value();
-}
-
-bool is_character_device(FileHandle) {
-    log_call(Call::is_character_device);
-    return character_device;
 }
 
 void write_standard_output(const char* text, std::uint32_t size) {

@@ -17,7 +17,7 @@ struct ProcessEnded {
     std::uint32_t status;
 };
 
-enum class Call { open_input, create_output, read, write, close, is_character_device };
+enum class Call { open_input, create_output, read, write, close };
 
 struct CallRecord {
     Call call;

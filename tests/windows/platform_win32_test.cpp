@@ -117,7 +117,9 @@ TEST_F(Win32Platform, MapsTheErrorNumberOfAFailedOpenCreateOrRead) {
         platform::FileHandle file = 0;
         platform::win32_calls.create_file = failing_create;
         EXPECT_EQ(platform::open_input(input, file), m.code) << "open, error " << m.error;
-        EXPECT_EQ(platform::create_output(output, file), m.code) << "create, error " << m.error;
+        bool is_device = false;
+        EXPECT_EQ(platform::create_output(output, file, is_device), m.code)
+            << "create, error " << m.error;
 
         platform::win32_calls = kernel32_calls;
         ASSERT_EQ(platform::open_input(input, file), 0);

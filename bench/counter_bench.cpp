@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -14,6 +15,7 @@
 #include "digits/digit_count.h"
 #include "inputs.h"
 #include "memory_platform.h"
+#include "report/decimal_text.h"
 #include "report/range_report.h"
 #include "report/text_file.h"
 #include "textbook_count.h"
@@ -166,6 +168,41 @@ void whole_run_in_memory(benchmark::State& state) {
     }
 }
 
+// The decimal text of the values a run writes, and of values spread over the
+// whole int32 range, by the program's own formatter and by std::to_chars.
+std::vector<std::int32_t> formatted_values() {
+    std::vector<std::int32_t> values = {1311833135, 1306452585, 1306452585, 764007576,
+                                        764007649,  761023610,  422067326,  19,
+                                        10,         2,          0,          -12};
+    for (const std::int32_t bound : spread_bounds(2147483647u, 244)) {
+        values.push_back(bound % 2 == 0 ? bound : -bound);
+    }
+    return values;
+}
+const std::vector<std::int32_t> values_to_format = formatted_values();
+
+template <typename Format>
+void format_every_value(benchmark::State& state, Format format) {
+    char text[vorn::longest_decimal_text];
+    for (auto _ : state) {
+        for (const std::int32_t value : values_to_format) {
+            benchmark::DoNotOptimize(value);
+            benchmark::DoNotOptimize(format(value, text));
+            benchmark::ClobberMemory();
+        }
+    }
+    state.SetItemsProcessed(state.iterations() *
+                            static_cast<std::int64_t>(values_to_format.size()));
+}
+void format_decimal(benchmark::State& state) {
+    format_every_value(state, vorn::format_decimal);
+}
+void std_to_chars(benchmark::State& state) {
+    format_every_value(state, [](std::int32_t value, char* text) {
+        return std::to_chars(text, text + vorn::longest_decimal_text, value).ptr - text;
+    });
+}
+
 BENCHMARK(counter_full_range);
 BENCHMARK(textbook_full_range);
 BENCHMARK(digit_dp_full_range);
@@ -176,6 +213,8 @@ BENCHMARK(enumeration_small);
 BENCHMARK(fourteen_counts);
 BENCHMARK(reader_typical_line);
 BENCHMARK(whole_run_in_memory);
+BENCHMARK(format_decimal);
+BENCHMARK(std_to_chars);
 
 // Keeps each benchmark's time per iteration, for the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -211,6 +250,8 @@ int main(int argc, char** argv) {
     reporter.print_ratio("digit_dp_full_range", "counter_full_range");
     reporter.print_ratio("digit_dp_small", "counter_small");
     reporter.print_ratio("enumeration_small", "counter_small");
+    std::printf("\nstd::to_chars against the program's own decimal formatter:\n");
+    reporter.print_ratio("std_to_chars", "format_decimal");
     benchmark::Shutdown();
     return 0;
 }

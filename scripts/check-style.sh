@@ -13,7 +13,10 @@ cmake --preset release >/dev/null
 cmake --preset win32 >/dev/null
 native=$(git ls-files 'src/*.cpp' 'tests/*.cpp' | grep -v -e '_win32' -e '^tests/windows/' -e '^tests/coverage/')
 windows=$(git ls-files 'src/*_win32.cpp' 'tests/windows/*.cpp')
-run-clang-tidy -p build/release -quiet -j "$(nproc)" $native >build/clang-tidy.log 2>&1 \
+# The program's own compile commands carry GCC's -specs for musl, which clang
+# does not take.
+run-clang-tidy -p build/release -quiet -j "$(nproc)" -extra-arg=-Wno-unused-command-line-argument \
+    $native >build/clang-tidy.log 2>&1 \
     || { grep -E 'warning:|error:' -A3 build/clang-tidy.log; exit 1; }
 
 mingw_includes=()

@@ -6,10 +6,11 @@
 #       clang-format and clang-tidy, groff and unzip for the manual page and
 #       the packages, strace to fail the program's system calls, MinGW-w64 for
 #       the 32-bit Windows build, and Wine (with its i386 part) to run that build
-#   scripts/install-packages.sh --native  only what building the program needs
+#   scripts/install-packages.sh --native  only what building the program needs,
+#       musl-tools included, against which the Linux program is linked
 set -euo pipefail
 
-native=(cmake ninja-build g++)
+native=(cmake ninja-build g++ musl-tools)
 packages=("${native[@]}" libgtest-dev libbenchmark-dev valgrind hyperfine clang libclang-rt-14-dev llvm
           clang-format clang-tidy groff-base unzip strace
           g++-mingw-w64-i686-posix wine wine32:i386)

@@ -44,8 +44,9 @@ constexpr uint32_t format_decimal(int32_t value, char* text) {
         *--at = decimal_pairs[pair];
     }
     if (magnitude >= 10) {
-        *--at = decimal_pairs[magnitude * 2 + 1];
-        *--at = decimal_pairs[magnitude * 2];
+        const uint32_t pair = magnitude * 2;
+        *--at = decimal_pairs[pair + 1];
+        *--at = decimal_pairs[pair];
     } else {
         *--at = static_cast<char>('0' + magnitude);
     }

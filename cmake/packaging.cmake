@@ -1,8 +1,14 @@
 # Packages made with CPack: a .deb and a .tar.gz on Linux, a .zip holding
 # vorn.exe and the README from the 32-bit Windows build. `cpack` in a build
 # folder makes them there.
-set(VORN_PACKAGE_MAINTAINER "vorn developers <vorn@localhost>"
+# Both settings hold placeholders until the project names its maintainer and
+# its licence: set them when packaging for others.
+set(VORN_PACKAGE_MAINTAINER "vorn developers <vorn@example.org>"
     CACHE STRING "The maintainer named in the Debian package")
+set(VORN_PACKAGE_LICENSE "placeholder"
+    CACHE STRING "The licence named in the Debian package's copyright file")
+set(VORN_PACKAGE_LICENSE_TEXT "No licence has been chosen yet; this placeholder names none."
+    CACHE STRING "The licence's text, or where to find it, for the copyright file")
 
 set(CPACK_PACKAGE_NAME vorn)
 set(CPACK_PACKAGE_VENDOR vorn)
@@ -15,7 +21,20 @@ if(WIN32)
     set(CPACK_GENERATOR ZIP)
     set(CPACK_SYSTEM_NAME win32)
 else()
+    # The packages carry the target's architecture, by Debian's name for it.
+    string(TOLOWER "${CMAKE_SYSTEM_PROCESSOR}" processor)
+    if(processor MATCHES "^(x86_64|amd64)$")
+        set(VORN_PACKAGE_ARCHITECTURE amd64)
+    elseif(processor MATCHES "^(aarch64|arm64)$")
+        set(VORN_PACKAGE_ARCHITECTURE arm64)
+    elseif(processor MATCHES "^i[3-6]86$")
+        set(VORN_PACKAGE_ARCHITECTURE i386)
+    else()
+        set(VORN_PACKAGE_ARCHITECTURE ${processor})
+    endif()
     set(CPACK_GENERATOR DEB TGZ)
+    set(CPACK_SYSTEM_NAME Linux-${VORN_PACKAGE_ARCHITECTURE})
+    set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${VORN_PACKAGE_ARCHITECTURE})
     set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
     set(CPACK_DEBIAN_PACKAGE_SECTION utils)
     set(CPACK_DEBIAN_PACKAGE_DESCRIPTION

@@ -12,7 +12,7 @@ set -euo pipefail
 
 native=(cmake ninja-build g++ musl-tools)
 packages=("${native[@]}" libgtest-dev libbenchmark-dev valgrind hyperfine clang libclang-rt-14-dev llvm
-          clang-format clang-tidy groff-base unzip strace
+          clang-format clang-tidy groff-base unzip strace lintian
           g++-mingw-w64-i686-posix wine wine32:i386)
 case "${1:-}" in
     --native) packages=("${native[@]}") ;;

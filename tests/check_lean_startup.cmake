@@ -1,6 +1,9 @@
 # Fails if PROGRAM carries start-up work of its own: iostreams, locales or
 # static constructors, which would run before the first file is opened.
-execute_process(COMMAND nm -C ${PROGRAM} OUTPUT_VARIABLE symbols RESULT_VARIABLE failed)
+if(NOT NM)
+    set(NM nm)
+endif()
+execute_process(COMMAND ${NM} -C ${PROGRAM} OUTPUT_VARIABLE symbols RESULT_VARIABLE failed)
 if(failed)
     message(FATAL_ERROR "nm could not read ${PROGRAM}")
 endif()

@@ -1,7 +1,10 @@
 # Fails if PROGRAM holds any part of the C++ library: the program is built with
 # no C++ header, exceptions or type information, so that it links against a C
 # library alone (musl on Linux), and a use of the library must not creep back.
-execute_process(COMMAND nm -C ${PROGRAM} OUTPUT_VARIABLE symbols RESULT_VARIABLE failed)
+if(NOT NM)
+    set(NM nm)
+endif()
+execute_process(COMMAND ${NM} -C ${PROGRAM} OUTPUT_VARIABLE symbols RESULT_VARIABLE failed)
 if(failed)
     message(FATAL_ERROR "nm could not read ${PROGRAM}")
 endif()

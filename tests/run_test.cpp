@@ -44,6 +44,18 @@ std::string windows_holder;
 // The POSIX program built to stop itself at a chosen flock (paused_run), or
 // empty when the runner was not given one.
 std::string paused_program;
+
+// What starts the program before its own path: wine, an emulator, or nothing.
+std::vector<std::string> launcher() {
+    return {program_command.begin(), program_command.end() - 1};
+}
+
+// The command that starts another program of this build the way the program is started.
+std::vector<std::string> launched(std::initializer_list<std::string> words) {
+    std::vector<std::string> command = launcher();
+    command.insert(command.end(), words);
+    return command;
+}
 // Why this process may not mount file systems of its own, or empty when it
 // may: as root it moves into a mount namespace of its own at start, so that
 // every mount it makes dies with it.
@@ -388,9 +400,7 @@ public:
             return;
         }
         // The holder starts the way the program does, through the same launcher.
-        std::vector<std::string> command(program_command.begin(), program_command.end() - 1);
-        command.push_back(windows_holder);
-        command.push_back(name);
+        const std::vector<std::string> command = launched({windows_holder, name});
         int to_holder[2];
         int from_holder[2];
         make_pipe(to_holder);
@@ -549,6 +559,22 @@ TEST(Run, RunsAsUsualWithItsStandardStreamsClosed) {
     }
 }
 
+// A vorn.in past 4 GiB, whose first line holds the numbers, reads as any
+// other: with 64-bit file offsets even where a word is 32 bits. The rest of
+// the file is a hole, so it takes no room on the disk.
+TEST(Run, ReadsAnInputLargerThan4GiB) {
+    RunFolder folder;
+    write_file(folder / "vorn.in", "1 100\r\n");
+    std::error_code error;
+    fs::resize_file(folder / "vorn.in", (std::uintmax_t{5} << 30) + 7, error);
+    if (error) {
+        GTEST_SKIP() << "this file system holds no 5 GiB file: " << error.message();
+    }
+    const RunResult result = folder.run();
+    EXPECT_EQ(result.status, 0) << result.standard_output;
+    EXPECT_EQ(file_bytes(folder / "vorn.out"), report_for_1_100);
+}
+
 // Holds an flock on a device, as any other process on the machine may; a run
 // must not take that for a file held elsewhere.
 class LockedDevice {
@@ -669,10 +695,10 @@ TEST(Concurrent, ARunThatLosesTheLockLeavesTheWinnersFile) {
     RunFolder folder;
     write_file(folder / "vorn.in", "1 100\r\n");
     // The first flock of a run is the input's, the second the output's.
-    const Running a = folder.start({}, {}, {paused_program, "before", "2"});
+    const Running a = folder.start({}, {}, launched({paused_program, "before", "2"}));
     wait_until_stopped(a.pid);
     ASSERT_TRUE(fs::exists(folder / "vorn.out")) << "A has created the output";
-    const Running b = folder.start({}, {}, {paused_program, "after", "2"});
+    const Running b = folder.start({}, {}, launched({paused_program, "after", "2"}));
     wait_until_stopped(b.pid);
 
     kill(a.pid, SIGCONT);
@@ -906,6 +932,9 @@ std::string why_no_strace() {
     if (!windows_holder.empty()) {
         return "under Wine the wineserver makes the file calls, not the program's process";
     }
+    if (!launcher().empty()) {
+        return "strace would fail the calls of the emulator the program runs in";
+    }
     if (std::system("strace -o /dev/null true >/dev/null 2>&1") != 0) {
         return "strace is missing, or this machine refuses ptrace";
     }
@@ -1045,8 +1074,8 @@ TEST(Run, StopsOnAFullDiskWithWhatWasWritten) {
 }
 
 TEST(Run, StopsWhenNoFileDescriptorIsLeft) {
-    if (!windows_holder.empty()) {
-        GTEST_SKIP() << "Wine needs descriptors of its own to start a program";
+    if (!launcher().empty()) {
+        GTEST_SKIP() << launcher().front() << " needs descriptors of its own to start a program";
     }
     RunFolder folder;
     write_file(folder / "vorn.in", "1 100\r\n");

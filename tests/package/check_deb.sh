@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
-# Makes the Linux packages of a build, checks the .deb's control fields and
-# files and the .tar.gz's files, then runs the unpacked program on the example.
-# usage: check_deb.sh BUILD_DIR SOURCE_DIR VERSION STATIC(ON|OFF)
+# Makes the Linux packages of a build, checks the .deb's control fields, files
+# and lintian's verdict and the .tar.gz's files, then runs the unpacked program
+# on the example, through the build's emulator when it has one. The
+# architecture the packages name must be the one the program's ELF header
+# gives, whatever machine builds them.
+# usage: check_deb.sh BUILD_DIR SOURCE_DIR VERSION STATIC(ON|OFF) [EMULATOR...]
 set -euo pipefail
 build=$1 source=$2 version=$3 static=$4
+shift 4
+emulator=("$@")
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -12,11 +17,29 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 deb=$(echo "$scratch"/packages/*.deb)
 tgz=$(echo "$scratch"/packages/*.tar.gz)
 dpkg-deb -I "$deb"
+dpkg-deb -x "$deb" "$scratch/root"
+program="$scratch/root/usr/bin/vorn"
+
+# Debian's name for the machine the program is built for.
+header=$(readelf -h "$program")
+machine=$(sed -n 's/^ *Machine: *//p' <<<"$header")
+class=$(sed -n 's/^ *Class: *//p' <<<"$header")
+case "$machine,$class" in
+    "Advanced Micro Devices X86-64,ELF64") architecture=amd64 ;;
+    "AArch64,ELF64") architecture=arm64 ;;
+    "IBM S/390,ELF64") architecture=s390x ;;
+    "Intel 80386,ELF32") architecture=i386 ;;
+    *) fail "no Debian architecture known for a $class program for '$machine'" ;;
+esac
+echo "the program is $class for $machine: $architecture"
 
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = vorn ] || fail "Package is '$(field Package)'"
 [ "$(field Version)" = "$version" ] || fail "Version is '$(field Version)'"
-[ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "Architecture is '$(field Architecture)'"
+[ "$(field Architecture)" = "$architecture" ] || fail "Architecture is '$(field Architecture)'"
+[ "$(basename "$deb")" = "vorn_${version}_${architecture}.deb" ] || fail "the .deb is $(basename "$deb")"
+[ "$(basename "$tgz")" = "vorn-${version}-Linux-${architecture}.tar.gz" ] \
+    || fail "the .tar.gz is $(basename "$tgz")"
 [ -n "$(field Maintainer)" ] || fail "no Maintainer"
 [ -n "$(field Description)" ] || fail "no Description"
 if [ "$static" = ON ]; then
@@ -25,17 +48,25 @@ else
     [ -n "$(field Depends)" ] || fail "a dynamically linked program names no dependency"
 fi
 
-dpkg-deb -x "$deb" "$scratch/root"
-for file in usr/bin/vorn usr/share/man/man1/vorn.1 usr/share/doc/vorn/README.md; do
-    [ -f "$scratch/root/$file" ] || fail "the .deb holds no $file"
+files=(bin/vorn share/man/man1/vorn.1.gz share/doc/vorn/README.md share/doc/vorn/changelog.gz
+       share/doc/vorn/copyright share/lintian/overrides/vorn)
+for file in "${files[@]}"; do
+    [ -f "$scratch/root/usr/$file" ] || fail "the .deb holds no usr/$file"
 done
 listing=$(tar -tzf "$tgz")
-for file in bin/vorn share/man/man1/vorn.1 share/doc/vorn/README.md; do
+for file in "${files[@]}"; do
     grep -q "/$file\$" <<<"$listing" || fail "the .tar.gz holds no $file"
 done
 
+# No error and no warning. Lintian warns that it runs as root, which CI does.
+if [ "$static" = ON ]; then
+    lintian --fail-on error,warning "$deb" || fail "lintian finds fault with the .deb"
+else
+    echo "lintian left out: a dynamically linked test build is not a package to ship"
+fi
+
 mkdir "$scratch/run"
 cp "$source/example/vorn.in" "$scratch/run/"
-(cd "$scratch/run" && "$scratch/root/usr/bin/vorn" </dev/null) || fail "the unpacked program exited with $?"
+(cd "$scratch/run" && "${emulator[@]}" "$program" </dev/null) || fail "the unpacked program exited with $?"
 cmp "$scratch/run/vorn.out" <(printf '19\r\n19\r\n10\r\n2\r\n1\r\n1\r\n0\r\n') || fail "wrong vorn.out"
 echo "the .deb and the .tar.gz are complete, and the unpacked program runs the example"

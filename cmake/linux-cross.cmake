@@ -13,5 +13,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 
-# The program is static; the test programs find the target's libraries here.
-set(CMAKE_CROSSCOMPILING_EMULATOR ${VORN_QEMU} -L /usr/${VORN_CROSS_TRIPLE})
+# Every program is linked statically, the tests included, so the emulator
+# needs none of the target's libraries: qemu-i386 7.2 hangs a dynamically
+# linked i686 program in its first pthread_create.
+set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${VORN_QEMU})

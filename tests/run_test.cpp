@@ -385,6 +385,15 @@ TEST(Run, StopsWhenTheOutputCannotBeCreated) {
     EXPECT_TRUE(fs::is_directory(folder / "vorn.out"));
 }
 
+// Opens the file and takes an exclusive flock on it; gives the descriptor.
+int open_locked(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        throw std::runtime_error("could not lock " + path);
+    }
+    return fd;
+}
+
 // Holds a file open as another process would, for the platform under test:
 // on Windows a helper program opens it with share mode 0 and keeps it open
 // until its standard input closes; on POSIX this process takes the flock,
@@ -393,10 +402,7 @@ class HeldFile {
 public:
     HeldFile(const RunFolder& folder, const char* name) {
         if (windows_holder.empty()) {
-            fd_ = open((folder / name).c_str(), O_RDONLY | O_CLOEXEC);
-            if (fd_ < 0 || flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-                throw std::runtime_error(std::string("could not lock ") + name);
-            }
+            fd_ = open_locked((folder / name).string());
             return;
         }
         // The holder starts the way the program does, through the same launcher.
@@ -579,11 +585,7 @@ TEST(Run, ReadsAnInputLargerThan4GiB) {
 // must not take that for a file held elsewhere.
 class LockedDevice {
 public:
-    explicit LockedDevice(const char* path) : fd_(open(path, O_RDONLY | O_CLOEXEC)) {
-        if (fd_ < 0 || flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-            throw std::runtime_error(std::string("could not lock ") + path);
-        }
-    }
+    explicit LockedDevice(const char* path) : fd_(open_locked(path)) {}
     ~LockedDevice() { close(fd_); }
     LockedDevice(const LockedDevice&) = delete;
     LockedDevice& operator=(const LockedDevice&) = delete;

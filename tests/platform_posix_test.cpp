@@ -34,6 +34,7 @@ enum class Call {
     close,
     fstat,
     stat,
+    lstat,
     flock,
     ftruncate,
     unlink,
@@ -42,9 +43,18 @@ enum class Call {
 };
 
 enum class Outcome {
-    fail,          // returns -1 with the errno
-    one_byte,      // a write takes only its first byte
-    replace_first  // another file takes the output's name, then the call goes ahead
+    fail,     // returns -1 with the errno
+    one_byte, // a write takes only its first byte
+    proceed   // the call goes ahead
+};
+
+// What happens to "vorn.out" just before the call, as another run or a user
+// would do it.
+enum class Meanwhile {
+    nothing,
+    replaced,  // the file is removed and another made under its name, with a report in it
+    written,   // another run writes its report into the file
+    linked     // a symbolic link that loops takes the name
 };
 
 struct Fault {
@@ -52,15 +62,37 @@ struct Fault {
     int turn;  // 1 for the first call of its kind
     Outcome outcome;
     int error;
+    Meanwhile meanwhile = Meanwhile::nothing;
 };
 
 const platform::PosixCalls system_calls = platform::posix_calls;
 std::vector<Fault> faults;
 int calls_made[static_cast<int>(Call::count)];
+// Every call in the order made.
+std::vector<Call> calls_in_order;
+// The signals that the calls of sigaction set to be ignored.
+std::vector<int> signals_ignored;
 std::string standard_output;
-// The file that a replace_first fault puts in place of the output.
+// The output's path, for what happens to it meanwhile.
 std::string output_path;
 const char* const replacement = "another run's report\r\n";
+
+void happen(Meanwhile meanwhile) {
+    switch (meanwhile) {
+        case Meanwhile::nothing: break;
+        case Meanwhile::replaced:
+            fs::remove(output_path);
+            std::ofstream(output_path, std::ios::binary) << replacement;
+            break;
+        case Meanwhile::written:
+            std::ofstream(output_path, std::ios::binary | std::ios::app) << replacement;
+            break;
+        case Meanwhile::linked:
+            fs::remove(output_path);
+            fs::create_symlink(fs::path(output_path).filename(), output_path);
+            break;
+    }
+}
 
 int& made(Call call) {
     return calls_made[static_cast<int>(call)];
@@ -70,8 +102,10 @@ int& made(Call call) {
 // calls of one kind, every call fails with EIO and the test with it.
 constexpr int runaway_turns = 1000;
 
-// Counts the call; gives the fault planned for this turn, if any.
+// Counts the call and makes happen what is planned meanwhile; gives the
+// fault planned for this turn, if the call is not to go ahead.
 const Fault* planned(Call call) {
+    calls_in_order.push_back(call);
     const int turn = ++made(call);
     if (turn > runaway_turns) {
         static Fault runaway;
@@ -83,7 +117,8 @@ const Fault* planned(Call call) {
     }
     for (const Fault& fault : faults) {
         if (fault.call == call && fault.turn == turn) {
-            return &fault;
+            happen(fault.meanwhile);
+            return fault.outcome == Outcome::proceed ? nullptr : &fault;
         }
     }
     return nullptr;
@@ -134,15 +169,12 @@ const platform::PosixCalls faulty_calls = {
         const Fault* fault = planned(Call::stat);
         return fault != nullptr ? failed<int>(fault) : system_calls.stat(name, status);
     },
+    [](const char* name, struct stat* status) {
+        const Fault* fault = planned(Call::lstat);
+        return fault != nullptr ? failed<int>(fault) : system_calls.lstat(name, status);
+    },
     [](int fd, int operation) {
         const Fault* fault = planned(Call::flock);
-        if (fault != nullptr && fault->outcome == Outcome::replace_first) {
-            // As a run that made the file and failed would: remove it, and
-            // another run then makes a new one.
-            fs::remove(output_path);
-            std::ofstream(output_path, std::ios::binary) << replacement;
-            fault = nullptr;
-        }
         return fault != nullptr ? failed<int>(fault) : system_calls.flock(fd, operation);
     },
     [](int fd, off_t length) {
@@ -155,8 +187,13 @@ const platform::PosixCalls faulty_calls = {
     },
     [](int number, const struct sigaction* action, struct sigaction* previous) {
         const Fault* fault = planned(Call::sigaction);
-        return fault != nullptr ? failed<int>(fault)
-                                : system_calls.sigaction(number, action, previous);
+        if (fault != nullptr) {
+            return failed<int>(fault);
+        }
+        if (action != nullptr && action->sa_handler == SIG_IGN) {
+            signals_ignored.push_back(number);
+        }
+        return system_calls.sigaction(number, action, previous);
     },
 };
 
@@ -196,6 +233,8 @@ protected:
         for (int& count : calls_made) {
             count = 0;
         }
+        calls_in_order.clear();
+        signals_ignored.clear();
         standard_output.clear();
     }
 
@@ -347,34 +386,93 @@ TEST_F(PosixPlatform, GoesOnUnlockedWhereTheFileSystemCannotLock) {
     }
 }
 
-TEST_F(PosixPlatform, AFailedCreateRemovesOnlyTheFileItMadeAndHolds) {
+// What a failed create leaves at the output's name.
+enum class Left { nothing, empty_file, another_report, link };
+
+Left left_at(const std::string& path) {
+    if (fs::is_symlink(path)) {
+        return Left::link;
+    }
+    if (!fs::exists(path)) {
+        return Left::nothing;
+    }
+    return file_bytes(path) == replacement ? Left::another_report : Left::empty_file;
+}
+
+// A failed create removes the new file only while the run still holds its
+// lock (so before the close), the name still refers to it and it is still
+// empty; where a check itself fails, it cannot tell, and the file stays.
+TEST_F(PosixPlatform, AFailedCreateRemovesOnlyAnEmptyFileItMadeAndStillHolds) {
+    const Fault truncate_fails = {Call::ftruncate, 1, Outcome::fail, EIO};
     struct Failure {
         const char* what;
-        Fault fault;
-        bool new_file_removed;
+        std::vector<Fault> faults;
+        Left left;
     };
     const Failure failures[] = {
         // Another run opened the new file before this one could lock it, and
         // may be writing its report into it.
-        {"lock held elsewhere", {Call::flock, 1, Outcome::fail, EWOULDBLOCK}, false},
-        {"fstat failing", {Call::fstat, 1, Outcome::fail, EIO}, true},
-        {"stat failing", {Call::stat, 1, Outcome::fail, EIO}, true},
-        {"ftruncate failing", {Call::ftruncate, 1, Outcome::fail, EPERM}, true},
+        {"lock held elsewhere", {{Call::flock, 1, Outcome::fail, EWOULDBLOCK}}, Left::empty_file},
+        {"fstat failing", {{Call::fstat, 1, Outcome::fail, EIO}}, Left::empty_file},
+        {"name check failing", {{Call::stat, 1, Outcome::fail, EIO}}, Left::empty_file},
+        {"a user's link in the name's place before the name check",
+         {{Call::stat, 1, Outcome::proceed, 0, Meanwhile::linked}}, Left::link},
+        {"ftruncate failing", {truncate_fails}, Left::nothing},
+        {"ftruncate failing once another run wrote its report before the lock",
+         {{Call::flock, 1, Outcome::proceed, 0, Meanwhile::written}, truncate_fails},
+         Left::another_report},
+        {"ftruncate failing once another file took the name",
+         {{Call::ftruncate, 1, Outcome::fail, EIO, Meanwhile::replaced}}, Left::another_report},
+        {"ftruncate failing, then the fstat before the removal",
+         {truncate_fails, {Call::fstat, 2, Outcome::fail, EIO}}, Left::empty_file},
+        {"ftruncate failing, then the lstat before the removal",
+         {truncate_fails, {Call::lstat, 1, Outcome::fail, EIO}}, Left::empty_file},
     };
     for (const Failure& failure : failures) {
         platform::FileHandle file = -1;
         fs::remove(output_);
-        plan({failure.fault});
+        plan(failure.faults);
         EXPECT_NE(platform::create_output(output_.c_str(), file, is_device_), 0) << failure.what;
-        EXPECT_EQ(fs::exists(output_), !failure.new_file_removed) << failure.what;
+        EXPECT_EQ(left_at(output_), failure.left) << failure.what;
         EXPECT_EQ(made(Call::close), 1) << failure.what;
+        EXPECT_EQ(calls_in_order.back(), Call::close) << failure.what << ": removed, then closed";
 
+        fs::remove(output_);
         std::ofstream(output_, std::ios::binary) << earlier_report;
-        plan({failure.fault});
+        plan(failure.faults);
         EXPECT_NE(platform::create_output(output_.c_str(), file, is_device_), 0) << failure.what;
-        EXPECT_EQ(file_bytes(output_), earlier_report) << failure.what << ": an earlier file stays";
+        if (failure.left != Left::another_report && failure.left != Left::link) {
+            EXPECT_EQ(file_bytes(output_), earlier_report)
+                << failure.what << ": an earlier file stays";
+        }
         EXPECT_EQ(made(Call::unlink), 0) << failure.what;
     }
+
+    // An empty file that was there before is not this run's to remove.
+    std::ofstream(output_, std::ios::binary | std::ios::trunc).close();
+    platform::FileHandle file = -1;
+    plan({truncate_fails});
+    EXPECT_NE(platform::create_output(output_.c_str(), file, is_device_), 0);
+    EXPECT_EQ(left_at(output_), Left::empty_file);
+}
+
+// A dangling symbolic link is followed, as by any program that writes a file:
+// its target is made. A failure leaves that target, which the run did not
+// make under the output's name.
+TEST_F(PosixPlatform, FollowsADanglingLinkAndNeverRemovesItsTarget) {
+    const fs::path target = folder_ / "target";
+    fs::create_symlink("target", output_);
+    platform::FileHandle file = -1;
+    ASSERT_EQ(platform::create_output(output_.c_str(), file, is_device_), 0);
+    EXPECT_TRUE(platform::close_file(file));
+    EXPECT_EQ(file_bytes(target), "");
+
+    fs::remove(target);
+    plan({{Call::ftruncate, 1, Outcome::fail, EIO}});
+    EXPECT_EQ(platform::create_output(output_.c_str(), file, is_device_), 162);
+    EXPECT_TRUE(fs::is_symlink(output_));
+    EXPECT_EQ(file_bytes(target), "");
+    EXPECT_EQ(made(Call::unlink), 0);
 }
 
 // Between this run's open and its lock, the run that made the file may have
@@ -387,7 +485,7 @@ TEST_F(PosixPlatform, OpensAfreshWhenTheNameNoLongerRefersToTheFileLocked) {
             std::ofstream(output_, std::ios::binary) << earlier_report;
         }
         platform::FileHandle file = -1;
-        plan({{Call::flock, 1, Outcome::replace_first, 0}});
+        plan({{Call::flock, 1, Outcome::proceed, 0, Meanwhile::replaced}});
         ASSERT_EQ(platform::create_output(output_.c_str(), file, is_device_), 0) << earlier;
         EXPECT_FALSE(is_device_);
         EXPECT_EQ(made(Call::flock), 2) << earlier;
@@ -403,7 +501,7 @@ TEST_F(PosixPlatform, OpensAfreshWhenTheNameNoLongerRefersToTheFileLocked) {
     platform::FileHandle file = -1;
     std::vector<Fault> every_time;
     for (int turn = 1; turn <= 10; ++turn) {
-        every_time.push_back({Call::flock, turn, Outcome::replace_first, 0});
+        every_time.push_back({Call::flock, turn, Outcome::proceed, 0, Meanwhile::replaced});
     }
     plan(every_time);
     EXPECT_EQ(platform::create_output(output_.c_str(), file, is_device_), 5);
@@ -463,17 +561,32 @@ TEST_F(PosixPlatform, AFailingCloseOfTheOutputIsAShortfall) {
     }
 }
 
-// Only a report ignores SIGPIPE, so that a reader that has gone fails the
-// write instead of ending the process; a successful run makes no such call.
-TEST_F(PosixPlatform, TheReportAloneIgnoresABrokenPipe) {
+// Before the output is created, SIGPIPE and SIGXFSZ are ignored, so that a
+// write to a pipe whose reader has gone, or past the limit on a file's size,
+// fails rather than ending the process; and the report ignores SIGPIPE too, as
+// a run may stop before it creates the output. A failing call changes nothing.
+TEST_F(PosixPlatform, WritesFailRatherThanRaiseASignal) {
     vorn::open_input(input_.c_str());
     vorn::close_file();
+    EXPECT_TRUE(signals_ignored.empty());
+    plan({});
+    vorn::create_output(output_.c_str());
+    EXPECT_EQ(signals_ignored, (std::vector<int>{SIGPIPE, SIGXFSZ}));
+    ASSERT_GE(calls_in_order.size(), 3u);
+    EXPECT_EQ(calls_in_order[2], Call::open) << "both ignored before the output's first call";
+    vorn::write_integer_line(19);
+    vorn::close_file();
+    EXPECT_EQ(made(Call::sigaction), 2);
+    platform::write_standard_output("Runtime error\r\n", 15);
+    EXPECT_EQ(signals_ignored, (std::vector<int>{SIGPIPE, SIGXFSZ, SIGPIPE}));
+    EXPECT_EQ(made(Call::sigaction), 3);
+
+    plan({{Call::sigaction, 1, Outcome::fail, EINVAL}, {Call::sigaction, 2, Outcome::fail, EINVAL}});
     vorn::create_output(output_.c_str());
     vorn::write_integer_line(19);
     vorn::close_file();
-    EXPECT_EQ(made(Call::sigaction), 0);
-    platform::write_standard_output("Runtime error\r\n", 15);
-    EXPECT_EQ(made(Call::sigaction), 1);
+    EXPECT_EQ(vorn::io_status, 0);
+    EXPECT_EQ(file_bytes(output_), "19\r\n");
 }
 
 TEST_F(PosixPlatform, AFailedFstatOfTheInputClosesItAndReportsTheError) {

@@ -25,6 +25,7 @@ PosixCalls posix_calls = {
     ::close,
     ::fstat,
     ::stat,
+    ::lstat,
     ::flock,
     ::ftruncate,
     ::unlink,
@@ -84,6 +85,34 @@ int open_retrying(const char* name, int flags, mode_t mode) {
     return fd;
 }
 
+// A signal that would end the process where a failing call should give an
+// error code instead.
+void ignore_signal(int number) {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    posix_calls.sigaction(number, &ignore, nullptr);
+}
+
+bool same_file(const struct stat& one, const struct stat& other) {
+    return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+}
+
+// Removes the file this run created once its create has failed, but only
+// while nothing shows that it has become anyone else's. The run still holds
+// the lock, so no other run can write into it before the name is gone. Yet
+// another run may have opened it between this run's create and its lock,
+// written its report and ended, so it must still be empty; and someone may
+// have put another file or a link at the name, which must still be the file
+// itself. Where either cannot be told, the file stays.
+void remove_own_empty_file(const char* name, int fd) {
+    struct stat held {};
+    struct stat named {};
+    if (posix_calls.fstat(fd, &held) == 0 && held.st_size == 0 &&
+        posix_calls.lstat(name, &named) == 0 && same_file(named, held)) {
+        posix_calls.unlink(name);
+    }
+}
+
 // Whether the name still refers to the file held: a run that created the
 // file may have removed it after failing, between this run's open and its
 // lock, or something else may have put another file in its place. A file no
@@ -94,23 +123,22 @@ ErrorCode check_still_named(const char* name, const struct stat& held, bool& nam
         name_changed = errno == ENOENT;
         return name_changed ? 0 : error_code(errno);
     }
-    name_changed = named.st_dev != held.st_dev || named.st_ino != held.st_ino;
+    name_changed = !same_file(named, held);
     return 0;
 }
 
 // One attempt to create or open the output and hold it. `name_changed` tells
 // that the name changed under the attempt, which then holds nothing.
 ErrorCode open_and_hold_output(const char* name, int& fd, bool& is_device, bool& name_changed) {
-    // Knowing whether the file is new tells whether a failure may remove it.
+    // Only a file that this run made itself may be removed on a failure.
     bool created = true;
     fd = open_retrying(name, O_WRONLY | O_CREAT | O_EXCL, 0666);
     if (fd < 0 && errno == EEXIST) {
+        // A file that is there already, or a symbolic link, which is followed
+        // as by any program that writes a file: a dangling link has its target
+        // created. Neither is this run's own.
         created = false;
-        fd = open_retrying(name, O_WRONLY, 0);
-        if (fd < 0 && errno == ENOENT) {
-            name_changed = true;  // removed between the two opens
-            return 0;
-        }
+        fd = open_retrying(name, O_WRONLY | O_CREAT, 0666);
     }
     if (fd < 0) {
         return error_code(errno);
@@ -119,7 +147,6 @@ ErrorCode open_and_hold_output(const char* name, int& fd, bool& is_device, bool&
     // once it is known to be regular. Truncating only with the lock held keeps
     // a file that another process holds intact.
     ErrorCode code = created ? lock_exclusively(fd) : 0;
-    bool holds_it = created && code == 0;
     struct stat status {};
     if (code == 0 && posix_calls.fstat(fd, &status) != 0) {
         code = error_code(errno);
@@ -128,28 +155,27 @@ ErrorCode open_and_hold_output(const char* name, int& fd, bool& is_device, bool&
     is_device = code == 0 && S_ISCHR(status.st_mode);
     if (regular && !created) {
         code = lock_exclusively(fd);
-        holds_it = code == 0;
     }
     if (regular && code == 0) {
         code = check_still_named(name, status, name_changed);
     }
     if (regular && code == 0 && !name_changed && posix_calls.ftruncate(fd, 0) != 0) {
         code = error_code(errno);
+        // Removed before the descriptor is closed, which gives up the lock.
+        if (created) {
+            remove_own_empty_file(name, fd);
+        }
     }
     if (code != 0 || name_changed) {
         posix_calls.close(fd);
-        // A new file that this run could not lock may already be another
-        // run's output: only one it made and still holds is its own to remove.
-        if (code != 0 && created && holds_it) {
-            posix_calls.unlink(name);
-        }
     }
     return code;
 }
 
 // A name that changes under every attempt means another process is at work
-// on the file, which reads as a sharing violation. Runs remove only files
-// they created and failed on, so a second attempt is almost always the last.
+// on the file, which reads as a sharing violation. Runs remove only empty
+// files they created and failed on, so a second attempt is almost always the
+// last.
 constexpr int output_attempts = 3;
 
 }  // namespace
@@ -177,6 +203,11 @@ ErrorCode open_input(const char* name, FileHandle& file) {
 }
 
 ErrorCode create_output(const char* name, FileHandle& file, bool& is_device) {
+    // A write that cannot be made in full is a shortfall with a report, never
+    // a silent end: a pipe whose reader has gone raises SIGPIPE, and the limit
+    // on a file's size SIGXFSZ.
+    ignore_signal(SIGPIPE);
+    ignore_signal(SIGXFSZ);
     for (int attempt = 0; attempt < output_attempts; ++attempt) {
         int fd = -1;
         bool name_changed = false;
@@ -222,11 +253,9 @@ bool close_file(FileHandle file) {
 void write_standard_output(const char* text, uint32_t size) {
     // The report is the last word of a failing run, and its exit status must
     // survive it: a pipe whose reader has gone fails the write with EPIPE
-    // instead of killing the process. Only a failing run writes here, so a
-    // successful one never pays for the call.
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    posix_calls.sigaction(SIGPIPE, &ignore, nullptr);
+    // instead of killing the process. A run may stop before its output is
+    // created, which ignores the signal too.
+    ignore_signal(SIGPIPE);
     // A short write is retried; a failing standard output is given up on.
     while (size > 0) {
         const ssize_t result = posix_calls.write(STDOUT_FILENO, text, size);

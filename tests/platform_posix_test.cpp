@@ -43,9 +43,9 @@ enum class Call {
 };
 
 enum class Outcome {
-    fail,     // returns -1 with the errno
-    one_byte, // a write takes only its first byte
-    proceed   // the call goes ahead
+    fail,      // returns -1 with the errno
+    one_byte,  // a write takes only its first byte
+    proceed    // the call goes ahead
 };
 
 // What happens to "vorn.out" just before the call, as another run or a user
@@ -416,17 +416,21 @@ TEST_F(PosixPlatform, AFailedCreateRemovesOnlyAnEmptyFileItMadeAndStillHolds) {
         {"fstat failing", {{Call::fstat, 1, Outcome::fail, EIO}}, Left::empty_file},
         {"name check failing", {{Call::stat, 1, Outcome::fail, EIO}}, Left::empty_file},
         {"a user's link in the name's place before the name check",
-         {{Call::stat, 1, Outcome::proceed, 0, Meanwhile::linked}}, Left::link},
+         {{Call::stat, 1, Outcome::proceed, 0, Meanwhile::linked}},
+         Left::link},
         {"ftruncate failing", {truncate_fails}, Left::nothing},
         {"ftruncate failing once another run wrote its report before the lock",
          {{Call::flock, 1, Outcome::proceed, 0, Meanwhile::written}, truncate_fails},
          Left::another_report},
         {"ftruncate failing once another file took the name",
-         {{Call::ftruncate, 1, Outcome::fail, EIO, Meanwhile::replaced}}, Left::another_report},
+         {{Call::ftruncate, 1, Outcome::fail, EIO, Meanwhile::replaced}},
+         Left::another_report},
         {"ftruncate failing, then the fstat before the removal",
-         {truncate_fails, {Call::fstat, 2, Outcome::fail, EIO}}, Left::empty_file},
+         {truncate_fails, {Call::fstat, 2, Outcome::fail, EIO}},
+         Left::empty_file},
         {"ftruncate failing, then the lstat before the removal",
-         {truncate_fails, {Call::lstat, 1, Outcome::fail, EIO}}, Left::empty_file},
+         {truncate_fails, {Call::lstat, 1, Outcome::fail, EIO}},
+         Left::empty_file},
     };
     for (const Failure& failure : failures) {
         platform::FileHandle file = -1;
@@ -581,7 +585,8 @@ TEST_F(PosixPlatform, WritesFailRatherThanRaiseASignal) {
     EXPECT_EQ(signals_ignored, (std::vector<int>{SIGPIPE, SIGXFSZ, SIGPIPE}));
     EXPECT_EQ(made(Call::sigaction), 3);
 
-    plan({{Call::sigaction, 1, Outcome::fail, EINVAL}, {Call::sigaction, 2, Outcome::fail, EINVAL}});
+    plan(
+        {{Call::sigaction, 1, Outcome::fail, EINVAL}, {Call::sigaction, 2, Outcome::fail, EINVAL}});
     vorn::create_output(output_.c_str());
     vorn::write_integer_line(19);
     vorn::close_file();

@@ -475,6 +475,49 @@ TEST(Run, StopsOnASymbolicLinkLoopAsAPathNotFound) {
     }
 }
 
+// A dangling link as "vorn.out" is followed, as a shell's redirection follows
+// it: its target is made and written, or the open's own code is given.
+TEST(Run, FollowsADanglingLinkAsTheOutput) {
+    RunFolder folder;
+    write_file(folder / "vorn.in", "1 100\r\n");
+    fs::create_symlink("target", folder / "vorn.out");
+    const RunResult result = folder.run();
+    EXPECT_EQ(result.status, 0) << result.standard_output;
+    EXPECT_TRUE(fs::is_symlink(folder / "vorn.out"));
+    EXPECT_EQ(file_bytes(folder / "target"), report_for_1_100);
+
+    RunFolder missing;
+    write_file(missing / "vorn.in", "1 100\r\n");
+    fs::create_symlink("missing/target", missing / "vorn.out");
+    expect_stop(missing.run(), 2, location::create_output, "a link into a missing folder");
+    EXPECT_TRUE(fs::is_symlink(missing / "vorn.out"));
+    EXPECT_FALSE(fs::exists(missing / "missing"));
+}
+
+// Past the limit on a file's size, a write fails as a shortfall, with the
+// report, rather than raising SIGXFSZ. What was written stays, even where an
+// earlier report was: here nothing.
+TEST(Run, AFileSizeLimitIsAShortfall) {
+    if (!windows_holder.empty()) {
+        // Seen with Wine 8: the wineserver creates the file, and the write of
+        // the program's WriteFile then kills the wine process with SIGXFSZ.
+        GTEST_SKIP() << "Windows has no file-size limit, and Wine leaves SIGXFSZ at its default";
+    }
+    for (const bool earlier : {false, true}) {
+        RunFolder folder;
+        write_file(folder / "vorn.in", "1 100\r\n");
+        if (earlier) {
+            write_file(folder / "vorn.out", earlier_report);
+        }
+        const RunResult result = folder.run([] {
+            const rlimit nothing = {0, 0};
+            setrlimit(RLIMIT_FSIZE, &nothing);
+        });
+        expect_stop(result, 101, location::close_output, "a file-size limit of 0");
+        EXPECT_EQ(file_bytes(folder / "vorn.out"), "") << earlier;
+    }
+}
+
 // A new "vorn.out" is made as any program makes a file, 0666 less the umask;
 // an earlier one keeps its mode and, when root rewrites another user's file,
 // its owner.
@@ -799,9 +842,10 @@ enum class Purpose {
     open_input,  // the input's open, fstat or lock
     read_input,
     close_input,
-    create_output,  // the output's opens, fstat before truncating, lock, truncation
-    name_check,     // whether "vorn.out" still names the file locked
-    device_check,   // whether the output is a device, once it is truncated
+    ignore_signals,  // SIGPIPE and SIGXFSZ, before the output is created
+    create_output,   // the output's opens, fstat before truncating, lock, truncation
+    name_check,      // whether "vorn.out" still names the file locked
+    device_check,    // whether the output is a device, once it is truncated
     write_output,
     close_output,
 };
@@ -843,7 +887,9 @@ std::vector<TracedCall> file_calls_of(const std::string& trace) {
             continue;
         }
         std::optional<Purpose> purpose;
-        if (phase == Phase::input) {
+        if (name == "rt_sigaction" || name == "sigaction") {
+            purpose = Purpose::ignore_signals;
+        } else if (phase == Phase::input) {
             if (opens || is_stat_call(name) || name == "flock") {
                 purpose = Purpose::open_input;
             } else if (name == "read") {
@@ -902,24 +948,24 @@ InjectedOutcome outcome_of(const TracedCall& call, int error,
         case Purpose::open_input: return {code, location::open_input, earlier};
         // The whole input comes in one read; without it there is no number.
         case Purpose::read_input: return {106, location::read_bounds, earlier};
-        case Purpose::close_input: return success;
-        case Purpose::create_output: {
-            // The file was there at the exclusive create and is gone at the
-            // plain open: it is opened afresh.
-            if (opens && error == ENOENT && call.line.find("O_CREAT") == std::string::npos) {
+        // Nothing is lost by a failing close of the input, and a failure to
+        // ignore a signal matters only to a write that fails.
+        case Purpose::close_input:
+        case Purpose::ignore_signals: return success;
+        case Purpose::create_output:
+        case Purpose::name_check: {
+            // A name that no longer refers to the file is opened afresh.
+            if (call.purpose == Purpose::name_check && error == ENOENT) {
                 return success;
             }
-            // A new file that could not be locked may be another run's: it stays.
+            // A new file stays unless its truncation failed: only then has
+            // the run seen that the file is its own, empty and still so named.
             std::optional<std::string> left = earlier;
-            if (!earlier && lock) {
+            if (!earlier && !opens && call.name != "ftruncate") {
                 left = "";
             }
             return {code, location::create_output, left};
         }
-        case Purpose::name_check:
-            // A name that no longer refers to the file is opened afresh.
-            return error == ENOENT ? success
-                                   : InjectedOutcome{code, location::create_output, earlier};
         case Purpose::device_check: return success;  // written as a disk file
         case Purpose::write_output: return {101, location::close_output, ""};
         case Purpose::close_output:
@@ -927,6 +973,11 @@ InjectedOutcome outcome_of(const TracedCall& call, int error,
                                   : InjectedOutcome{101, location::close_output, report_for_1_100};
     }
     return success;
+}
+
+// LeakSanitizer cannot work under ptrace; the rest of a sanitizer can.
+void no_leak_check() {
+    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
 }
 
 // Why strace cannot fail the program's system calls here, or empty.
@@ -957,8 +1008,6 @@ TEST(SystemCalls, EachFileCallFailingOnceGivesItsDocumentedOutcome) {
                 write_file(folder / "vorn.out", *earlier);
             }
         };
-        // LeakSanitizer cannot work under ptrace; the rest of a sanitizer can.
-        const ChildSetUp no_leak_check = [] { setenv("ASAN_OPTIONS", "detect_leaks=0", 1); };
         RunFolder traced;
         arrange(traced);
         const fs::path trace = traced / "trace";
@@ -995,6 +1044,230 @@ TEST(SystemCalls, EachFileCallFailingOnceGivesItsDocumentedOutcome) {
                 EXPECT_EQ(file_bytes(folder / "vorn.in"), "1 100\r\n") << what;
             }
         }
+    }
+}
+
+// The calls of a run that the meetings below fail or stop just after, as
+// strace's inject= names them ("name:when=turn"), from a trace of a clean run.
+enum class Step { create, output_fstat, name_check, truncate, output_close };
+
+std::map<Step, std::string> steps_of(const std::vector<TracedCall>& calls) {
+    std::map<Step, std::string> steps;
+    for (const TracedCall& call : calls) {
+        const bool opens = call.name == "open" || call.name == "openat";
+        std::optional<Step> step;
+        if (call.purpose == Purpose::create_output && opens) {
+            step = Step::create;
+        } else if (call.purpose == Purpose::create_output && is_stat_call(call.name)) {
+            step = Step::output_fstat;
+        } else if (call.purpose == Purpose::name_check) {
+            step = Step::name_check;
+        } else if (call.name == "ftruncate") {
+            step = Step::truncate;
+        } else if (call.purpose == Purpose::close_output) {
+            step = Step::output_close;
+        }
+        if (step) {
+            steps.emplace(*step, call.name + ":when=" + std::to_string(call.turn));
+        }
+    }
+    return steps;
+}
+
+// Waits until strace says the run it traces has stopped at an injected SIGSTOP.
+void wait_until_frozen(const Running& traced, const fs::path& trace) {
+    for (int waited_ms = 0; waited_ms < 60000; ++waited_ms) {
+        if (file_bytes(trace).value_or("").find("--- stopped by SIGSTOP ---") !=
+            std::string::npos) {
+            return;
+        }
+        siginfo_t ended{};
+        if (waitid(P_PID, static_cast<id_t>(traced.pid), &ended, WEXITED | WNOHANG | WNOWAIT) ==
+                0 &&
+            ended.si_pid == traced.pid) {
+            throw std::runtime_error("the traced run ended instead of stopping");
+        }
+        usleep(1000);
+    }
+    throw std::runtime_error("the traced run did not stop within a minute");
+}
+
+// The reading end of the FIFO that a meeting puts in place of "vorn.out".
+int fifo_reader = -1;
+
+// A failing run and what happens while it is stopped just after a chosen
+// call: a second run does its whole work, or a user changes "vorn.out".
+struct Meeting {
+    const char* what;
+    std::function<void(const RunFolder&)> arrange;        // beside "vorn.in"
+    std::vector<std::pair<Step, const char*>> first_run;  // strace's error= or signal=
+    std::function<void(const RunFolder&)> meanwhile;
+    bool second_run;
+    int code;
+    std::uint32_t location;
+    std::function<bool(const RunFolder&)> left;  // what the folder must hold afterwards
+};
+
+bool report_left(const RunFolder& folder) {
+    return file_bytes(folder / "vorn.out") == report_for_1_100;
+}
+
+// Two real runs, or a run and a user, made to meet in each order that once
+// removed what another had written: the failing run is frozen by strace just
+// after one call and goes on once the other is done. Whenever a run reports
+// success, its seven lines are in "vorn.out", and what a user put there stays.
+TEST(Concurrent, NoFailingRunRemovesWhatAnotherWrote) {
+    if (const std::string why = why_no_strace(); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
+    RunFolder clean;
+    write_file(clean / "vorn.in", "1 100\r\n");
+    const fs::path clean_trace = clean / "trace";
+    std::vector<std::string> command = {"strace", "-o", clean_trace.string(), "--"};
+    command.insert(command.end(), program_command.begin(), program_command.end());
+    ASSERT_EQ(finish(clean.start(no_leak_check, {}, command)).status, 0);
+    const std::map<Step, std::string> steps = steps_of(file_calls_of(*file_bytes(clean_trace)));
+    ASSERT_EQ(steps.size(), 5u) << "the output's calls were not all found in the trace";
+
+    const auto nothing = [](const RunFolder&) {};
+    const char* const fails = "error=EIO";
+    const char* const stops = "signal=SIGSTOP";
+    const Meeting meetings[] = {
+        // Removed before the close gives up the lock, or the second run's
+        // report would be removed.
+        {"the failing run closes before the second run",
+         nothing,
+         {{Step::truncate, fails}, {Step::output_close, stops}},
+         nothing,
+         true,
+         162,
+         location::create_output,
+         report_left},
+        // The second run writes between the first run's create and its lock:
+        // the file is no longer empty, or the name check cannot be made.
+        {"the creator locks late and cannot truncate",
+         nothing,
+         {{Step::create, stops}, {Step::truncate, fails}},
+         nothing,
+         true,
+         162,
+         location::create_output,
+         report_left},
+        {"the creator locks late and its fstat fails",
+         nothing,
+         {{Step::create, stops}, {Step::output_fstat, fails}},
+         nothing,
+         true,
+         162,
+         location::create_output,
+         report_left},
+        {"the creator locks late and its name check fails",
+         nothing,
+         {{Step::create, stops}, {Step::name_check, fails}},
+         nothing,
+         true,
+         162,
+         location::create_output,
+         report_left},
+        // A user's link or file in the name's place is not the run's own.
+        {"a user puts a looping link in its place before the name check",
+         nothing,
+         {{Step::output_fstat, stops}},
+         [](const RunFolder& folder) {
+             fs::remove(folder / "vorn.out");
+             fs::create_symlink("vorn.out", folder / "vorn.out");
+         },
+         false,
+         3,
+         location::create_output,
+         [](const RunFolder& folder) { return fs::is_symlink(folder / "vorn.out"); }},
+        {"a user puts a file in its place after the name check",
+         nothing,
+         {{Step::name_check, stops}, {Step::truncate, fails}},
+         [](const RunFolder& folder) {
+             write_file(folder / "user's file", earlier_report);
+             fs::rename(folder / "user's file", folder / "vorn.out");
+         },
+         false,
+         162,
+         location::create_output,
+         [](const RunFolder& folder) { return file_bytes(folder / "vorn.out") == earlier_report; }},
+        // A file the run did not create, even an empty one, is never removed.
+        {"an empty vorn.out was there before",
+         [](const RunFolder& folder) { write_file(folder / "vorn.out", ""); },
+         {{Step::truncate, fails}},
+         nothing,
+         false,
+         162,
+         location::create_output,
+         [](const RunFolder& folder) { return file_bytes(folder / "vorn.out") == ""; }},
+        {"vorn.out is a dangling link",
+         [](const RunFolder& folder) { fs::create_symlink("target", folder / "vorn.out"); },
+         {{Step::truncate, fails}},
+         nothing,
+         false,
+         162,
+         location::create_output,
+         [](const RunFolder& folder) {
+             return fs::is_symlink(folder / "vorn.out") && file_bytes(folder / "target") == "";
+         }},
+        // A pipe whose reader has gone fails the write rather than ending the run.
+        {"vorn.out is a FIFO whose reader goes",
+         [](const RunFolder& folder) {
+             const std::string fifo = (folder / "vorn.out").string();
+             if (mkfifo(fifo.c_str(), 0644) != 0) {
+                 throw std::runtime_error("mkfifo failed");
+             }
+             fifo_reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+         },
+         {{Step::output_fstat, stops}},
+         [](const RunFolder&) { close(fifo_reader); },
+         false,
+         101,
+         location::close_output,
+         [](const RunFolder& folder) {
+             return fs::is_fifo(fs::symlink_status(folder / "vorn.out"));
+         }},
+    };
+    for (const Meeting& m : meetings) {
+        RunFolder folder;
+        write_file(folder / "vorn.in", "1 100\r\n");
+        m.arrange(folder);
+        const fs::path trace =
+            folder.path().parent_path() / (folder.path().filename().string() + ".trace");
+        command = {"strace", "-o", trace.string()};
+        bool frozen = false;
+        for (const auto& [step, action] : m.first_run) {
+            command.insert(command.end(), {"-e", "inject=" + steps.at(step) + ":" + action});
+            frozen = frozen || action == stops;
+        }
+        command.push_back("--");
+        command.insert(command.end(), program_command.begin(), program_command.end());
+        // A process group of its own, so that SIGCONT reaches the frozen run.
+        const Running first = folder.start(
+            [] {
+                setpgid(0, 0);
+                no_leak_check();
+            },
+            {}, command);
+        std::optional<RunResult> second;
+        if (frozen) {
+            wait_until_frozen(first, trace);
+            m.meanwhile(folder);
+            if (m.second_run) {
+                second = folder.run();
+            }
+            kill(-first.pid, SIGCONT);
+        }
+        expect_stop(finish(first), m.code, m.location, m.what);
+        fs::remove(trace);
+        if (second) {
+            EXPECT_TRUE(second->status == 0 || second->status == 5) << m.what;
+            if (second->status == 0) {
+                EXPECT_TRUE(report_left(folder)) << m.what << ": the second run succeeded";
+            }
+        }
+        EXPECT_TRUE(m.left(folder)) << m.what;
     }
 }
 

@@ -230,6 +230,63 @@ TEST(FaultInjection, EveryCallOfARunOnACharacterDevice) {
     }
 }
 
+// The run's read statement ends with its own line skip: it reads the whole
+// first line, however long, through TAB and NUL bytes, and not a byte after.
+// Here the read after the first buffer fails, so a run that reads on into the
+// next buffer stops with that read's code, and one that stops short does not.
+TEST(RunReading, TheRunReadsItsWholeFirstLine) {
+    // "1 100", then a TAB, a NUL and filler, with the LF at index `line_end`.
+    const auto input_with_line_end_at = [](std::size_t line_end) {
+        std::string line = std::string("1 100 \t") + '\0' + " junk";
+        line.resize(line_end, 'x');
+        return line + "\nthe next line\n";
+    };
+    struct Case {
+        const char* what;
+        std::string input;
+        Expected expected;
+    };
+    const Case cases[] = {
+        {"the line ends with the first buffer's last byte",
+         input_with_line_end_at(255),
+         {std::nullopt, "", report_for_1_100}},
+        {"the line ends with the next buffer's first byte", input_with_line_end_at(256),
+         stop(read_error, check_location::read_bounds, earlier_report)},
+    };
+    for (const Case& c : cases) {
+        // The calls: the input's open, its first read, and then its second
+        // read, or its close when the line ended within the first buffer.
+        expect_outcome(run({c.input, 4096, false}, {{3, Fault::fail, read_error}}), c.expected,
+                       c.what);
+    }
+}
+
+// From a pipe, the run waits for the end of its first line, however long the
+// writer takes to write it, and asks for nothing more once it has it.
+TEST(RunReading, FromAPipeTheRunWaitsForTheLineEnd) {
+    struct Case {
+        const char* what;
+        std::size_t written;
+        std::size_t reads_past;  // reads that would wait for more
+    };
+    const std::string input = "1 100 junk\nthe next line\n";
+    const Case cases[] = {{"the line end not written yet", 10, 1}, {"the line end written", 11, 0}};
+    for (const Case& c : cases) {
+        memory_platform::reset();
+        memory_platform::set_pipe_input(c.written, false);
+        memory_platform::put_file("vorn.in", input);
+        io_status = 0;
+        run_range_report();
+        EXPECT_EQ(memory_platform::file("vorn.out"), report_for_1_100) << c.what;
+        EXPECT_EQ(memory_platform::reads_past_input(), c.reads_past) << c.what;
+        std::size_t delivered = 0;
+        for (const CallRecord& record : memory_platform::calls()) {
+            delivered += record.call == Call::read ? record.transferred : 0;
+        }
+        EXPECT_EQ(delivered, c.written) << c.what;
+    }
+}
+
 TEST(FaultInjection, OutputIsCreatedOnlyAfterTheInputIsClosed) {
     const Outcome clean = run({"1 100\r\n", 2, false});
     std::vector<Call> order;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "private_device.h"
 #include "report/platform.h"
 #include "report/posix_calls.h"
 #include "report/text_file.h"
@@ -43,9 +45,11 @@ enum class Call {
 };
 
 enum class Outcome {
-    fail,      // returns -1 with the errno
-    one_byte,  // a write takes only its first byte
-    proceed    // the call goes ahead
+    fail,          // returns -1 with the errno
+    one_byte,      // a write takes only its first byte
+    all_but_last,  // a write takes all its bytes but the last
+    nothing,       // a write takes no byte and returns 0
+    proceed        // the call goes ahead
 };
 
 // What happens to "vorn.out" just before the call, as another run or a user
@@ -145,8 +149,11 @@ const platform::PosixCalls faulty_calls = {
         if (fault != nullptr && fault->outcome == Outcome::fail) {
             return failed<ssize_t>(fault);
         }
+        if (fault != nullptr && fault->outcome == Outcome::nothing) {
+            return 0;
+        }
         if (fault != nullptr) {
-            size = 1;
+            size = fault->outcome == Outcome::one_byte ? 1 : size - 1;
         }
         // The stop report is kept here rather than mixed into the test's output.
         if (fd == STDOUT_FILENO) {
@@ -515,21 +522,32 @@ TEST_F(PosixPlatform, OpensAfreshWhenTheNameNoLongerRefersToTheFileLocked) {
 }
 
 // A device holds no file that two runs could tear: it is neither locked nor
-// truncated, so a lock that some other process holds on it stops nothing.
+// truncated, so a lock that some other process holds on it stops nothing. The
+// lock is held here on a null device of the test's own; where none can be
+// made, on nothing, and the system's /dev/null is opened.
 TEST_F(PosixPlatform, LocksOnlyRegularFiles) {
-    const int holder = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(holder, 0);
-    ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0) << "could not hold /dev/null";
+    std::string device = (folder_ / "null").string();
+    const std::string why_unlocked = vorn::testing::make_private_device("/dev/null", device);
+    int holder = -1;
+    if (why_unlocked.empty()) {
+        holder = ::open(device.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0) << "could not hold " << device;
+    } else {
+        std::printf("no lock held on the device: %s\n", why_unlocked.c_str());
+        device = "/dev/null";
+    }
     platform::FileHandle file = -1;
     plan({});
-    ASSERT_EQ(platform::open_input("/dev/null", file), 0);
+    ASSERT_EQ(platform::open_input(device.c_str(), file), 0);
     EXPECT_TRUE(platform::close_file(file));
-    ASSERT_EQ(platform::create_output("/dev/null", file, is_device_), 0);
+    ASSERT_EQ(platform::create_output(device.c_str(), file, is_device_), 0);
     EXPECT_TRUE(is_device_);
     EXPECT_TRUE(platform::close_file(file));
     EXPECT_EQ(made(Call::flock), 0);
     EXPECT_EQ(made(Call::ftruncate), 0);
-    ::close(holder);
+    if (holder >= 0) {
+        ::close(holder);
+    }
 }
 
 // Network file systems report a deferred write's failure at close: for the
@@ -632,6 +650,20 @@ TEST_F(PosixPlatform, PartialWritesAreCompletedAndAWriteThatStopsIsAShortfall) {
     plan({{Call::write, 1, Outcome::one_byte, 0}, {Call::write, 2, Outcome::one_byte, 0}});
     platform::write_standard_output("Runtime error\r\n", 15);
     EXPECT_EQ(standard_output, "Runtime error\r\n");
+}
+
+// A report line reaches standard output to its last byte, and a standard
+// output that takes nothing is given up on at once rather than asked again.
+TEST_F(PosixPlatform, AReportLineIsWrittenToItsLastByteOrGivenUp) {
+    plan({{Call::write, 1, Outcome::all_but_last, 0}});
+    platform::write_standard_output("Runtime error\r\n", 15);
+    EXPECT_EQ(standard_output, "Runtime error\r\n");
+    EXPECT_EQ(made(Call::write), 2);
+
+    plan({{Call::write, 1, Outcome::nothing, 0}});
+    platform::write_standard_output("Runtime error\r\n", 15);
+    EXPECT_EQ(standard_output, "");
+    EXPECT_EQ(made(Call::write), 1);
 }
 
 }  // namespace

@@ -32,6 +32,7 @@
 #include <utility>
 #include <vector>
 
+#include "private_device.h"
 #include "report/check_locations.h"
 
 namespace fs = std::filesystem;
@@ -394,19 +395,25 @@ int open_locked(const std::string& path) {
     return fd;
 }
 
+// How another Windows program holds a file open for reading.
+enum class Sharing { none, all };
+
 // Holds a file open as another process would, for the platform under test:
-// on Windows a helper program opens it with share mode 0 and keeps it open
+// on Windows a helper program opens it with the share mode and keeps it open
 // until its standard input closes; on POSIX this process takes the flock,
 // which conflicts with the program's own lock on another open of the file.
 class HeldFile {
 public:
-    HeldFile(const RunFolder& folder, const char* name) {
+    HeldFile(const RunFolder& folder, const char* name, Sharing sharing = Sharing::none) {
         if (windows_holder.empty()) {
             fd_ = open_locked((folder / name).string());
             return;
         }
         // The holder starts the way the program does, through the same launcher.
-        const std::vector<std::string> command = launched({windows_holder, name});
+        std::vector<std::string> command = launched({windows_holder, name});
+        if (sharing == Sharing::all) {
+            command.emplace_back("sharing");
+        }
         int to_holder[2];
         int from_holder[2];
         make_pipe(to_holder);
@@ -448,14 +455,24 @@ struct FileAndCheck {
 const FileAndCheck both_files[] = {{"vorn.in", location::open_input},
                                    {"vorn.out", location::create_output}};
 
+// On Windows the program's own share mode 0 decides even against a program
+// that shares the file for anything: its reading is what the program denies.
 TEST(Run, StopsWithoutTouchingAFileHeldElsewhere) {
-    for (const FileAndCheck& c : both_files) {
-        RunFolder folder;
-        write_file(folder / "vorn.in", "1 100\r\n");
-        write_file(folder / "vorn.out", earlier_report);
-        const HeldFile held(folder, c.name);
-        expect_stop(folder.run(), 5, c.location, c.name);
-        EXPECT_EQ(file_bytes(folder / "vorn.out"), earlier_report) << c.name;
+    std::vector<Sharing> holders = {Sharing::none};
+    if (!windows_holder.empty()) {
+        holders.push_back(Sharing::all);
+    }
+    for (const Sharing sharing : holders) {
+        for (const FileAndCheck& c : both_files) {
+            const std::string what =
+                std::string(c.name) + (sharing == Sharing::all ? ", held sharing it" : "");
+            RunFolder folder;
+            write_file(folder / "vorn.in", "1 100\r\n");
+            write_file(folder / "vorn.out", earlier_report);
+            const HeldFile held(folder, c.name, sharing);
+            expect_stop(folder.run(), 5, c.location, what.c_str());
+            EXPECT_EQ(file_bytes(folder / "vorn.out"), earlier_report) << what;
+        }
     }
 }
 
@@ -625,33 +642,58 @@ TEST(Run, ReadsAnInputLargerThan4GiB) {
 }
 
 // Holds an flock on a device, as any other process on the machine may; a run
-// must not take that for a file held elsewhere.
+// must not take that for a file held elsewhere. The device is a node of the
+// run folder's own with the numbers of the system's, so that the lock meets
+// no other test or process; where no such node can be made, the system's own
+// device stands in, unlocked, and why_unlocked() says why.
 class LockedDevice {
 public:
-    explicit LockedDevice(const char* path) : fd_(open_locked(path)) {}
-    ~LockedDevice() { close(fd_); }
+    LockedDevice(const RunFolder& folder, const char* like) : path_(folder / "device") {
+        why_unlocked_ = vorn::testing::make_private_device(like, path_.string());
+        if (why_unlocked_.empty()) {
+            fd_ = open_locked(path_.string());
+        } else {
+            path_ = like;
+        }
+    }
+    ~LockedDevice() {
+        if (fd_ >= 0) {
+            close(fd_);
+        }
+    }
     LockedDevice(const LockedDevice&) = delete;
     LockedDevice& operator=(const LockedDevice&) = delete;
 
+    const fs::path& path() const { return path_; }
+    const std::string& why_unlocked() const { return why_unlocked_; }
+
 private:
-    int fd_;
+    fs::path path_;
+    std::string why_unlocked_;
+    int fd_ = -1;
 };
 
-// /dev/full takes no byte; Wine hands it to a Windows program as a character
-// device too.
+// The full device takes no byte; Wine hands it to a Windows program as a
+// character device too.
 TEST(Run, ShortWriteToADeviceStopsAfterTheFirstLine) {
     RunFolder folder;
     write_file(folder / "vorn.in", "1 100\r\n");
-    fs::create_symlink("/dev/full", folder / "vorn.out");
-    const LockedDevice locked("/dev/full");
-    expect_stop(folder.run(), 101, location::first_line, "output is /dev/full");
+    const LockedDevice full(folder, "/dev/full");
+    if (!full.why_unlocked().empty()) {
+        std::printf("the full device is not locked: %s\n", full.why_unlocked().c_str());
+    }
+    fs::create_symlink(full.path(), folder / "vorn.out");
+    expect_stop(folder.run(), 101, location::first_line, "output is the full device");
 }
 
 TEST(Run, WritesToADeviceThatAnotherProcessHasLocked) {
     RunFolder folder;
     write_file(folder / "vorn.in", "1 100\r\n");
-    fs::create_symlink("/dev/null", folder / "vorn.out");
-    const LockedDevice locked("/dev/null");
+    const LockedDevice null(folder, "/dev/null");
+    if (!null.why_unlocked().empty()) {
+        GTEST_SKIP() << null.why_unlocked();
+    }
+    fs::create_symlink(null.path(), folder / "vorn.out");
     const RunResult result = folder.run();
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.standard_output, "");

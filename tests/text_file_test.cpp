@@ -224,6 +224,22 @@ TEST(WriteIntegerLine, DecimalTextAndCrLf) {
     EXPECT_EQ(written_lines(std::vector<std::int32_t>(40, -1234567890)), expected);
 }
 
+// Where the number of digits changes, both ways round and for both signs: the
+// values 10^k - 1, 10^k and 10^k + 1, against the C++ library's own text.
+TEST(WriteIntegerLine, EveryPowerOfTenAndItsNeighbours) {
+    std::vector<std::int32_t> values;
+    std::string expected;
+    for (std::int64_t power = 10; power <= 1000000000; power *= 10) {
+        for (const std::int64_t value : {power - 1, power, power + 1}) {
+            for (const std::int64_t signed_value : {value, -value}) {
+                values.push_back(static_cast<std::int32_t>(signed_value));
+                expected += std::to_string(signed_value) + "\r\n";
+            }
+        }
+    }
+    EXPECT_EQ(written_lines(values), expected);
+}
+
 TEST(CheckIo, StopsWithTheFourLineReport) {
     memory_platform::reset();
     io_status = 106;

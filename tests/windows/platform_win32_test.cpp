@@ -205,6 +205,66 @@ TEST_F(Win32Platform, AShortWriteOfTheReportIsRetried) {
     EXPECT_EQ(output_bytes(), "Runtime error\r\n ");
 }
 
+// A report line reaches standard output to its last byte, and a WriteFile
+// that succeeds but takes nothing is given up on at once rather than asked
+// again.
+TEST_F(Win32Platform, AReportLineIsWrittenToItsLastByteOrGivenUp) {
+    static HANDLE report_file;
+    static int writes;
+    static bool take_all_but_last;
+    report_file = CreateFileA(output, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    platform::win32_calls.get_std_handle = [](DWORD) { return report_file; };
+    platform::win32_calls.write_file = [](HANDLE file, const void* data, DWORD size,
+                                          DWORD* transferred) -> BOOL {
+        // A loop that asks again for ever is cut short here, and fails the test.
+        if (++writes > 100) {
+            *transferred = 0;
+            return FALSE;
+        }
+        if (take_all_but_last) {
+            take_all_but_last = false;
+            return kernel32_calls.write_file(file, data, size - 1, transferred);
+        }
+        if (writes > 2) {
+            *transferred = 0;
+            return TRUE;
+        }
+        return kernel32_calls.write_file(file, data, size, transferred);
+    };
+    writes = 0;
+    take_all_but_last = true;
+    platform::write_standard_output("Runtime error\r\n", 15);
+    EXPECT_EQ(writes, 2);
+    platform::write_standard_output("  0x00401010\r\n", 14);
+    EXPECT_EQ(writes, 3) << "a write that takes nothing ends the line";
+    platform::win32_calls = kernel32_calls;
+    CloseHandle(report_file);
+    EXPECT_EQ(output_bytes(), "Runtime error\r\n");
+}
+
+// Only a character device, such as a console, is written line by line: a
+// pipe, a disk file or a handle of unknown type is written at the close.
+TEST_F(Win32Platform, OnlyACharacterDeviceIsWrittenLineByLine) {
+    struct FileType {
+        DWORD type;
+        bool is_device;
+    };
+    static DWORD answer;
+    for (const FileType& t : {FileType{FILE_TYPE_CHAR, true}, FileType{FILE_TYPE_PIPE, false},
+                              FileType{FILE_TYPE_DISK, false}, FileType{FILE_TYPE_REMOTE, false},
+                              FileType{FILE_TYPE_UNKNOWN, false}}) {
+        answer = t.type;
+        platform::win32_calls.get_file_type = [](HANDLE) { return answer; };
+        platform::FileHandle file = 0;
+        bool is_device = !t.is_device;
+        ASSERT_EQ(platform::create_output(output, file, is_device), 0);
+        EXPECT_EQ(is_device, t.is_device) << "file type " << t.type;
+        platform::close_file(file);
+        platform::win32_calls = kernel32_calls;
+    }
+}
+
 TEST_F(Win32Platform, WritesNothingWithoutAStandardOutput) {
     for (const HANDLE missing : {INVALID_HANDLE_VALUE, HANDLE{nullptr}}) {
         static HANDLE answer;

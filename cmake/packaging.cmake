@@ -51,4 +51,10 @@ enumerating the range. A batch program for graders and scripts.")
     endif()
 endif()
 
+# The modes in the packages do not follow the packager's umask.
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/package_modes.cmake)
+if(NOT WIN32)
+    set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/deb_member_modes.cmake)
+    set(CPACK_VORN_AR "${CMAKE_AR}")
+endif()
 include(CPack)

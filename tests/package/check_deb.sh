@@ -13,7 +13,8 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-(cd "$build" && cpack -G "DEB;TGZ" -B "$scratch/packages" >/dev/null)
+# Packed under the strictest umask: the modes must not follow it.
+(umask 077 && cd "$build" && cpack -G "DEB;TGZ" -B "$scratch/packages" >/dev/null)
 deb=$(echo "$scratch"/packages/*.deb)
 tgz=$(echo "$scratch"/packages/*.tar.gz)
 dpkg-deb -I "$deb"
@@ -57,6 +58,23 @@ listing=$(tar -tzf "$tgz")
 for file in "${files[@]}"; do
     grep -q "/$file\$" <<<"$listing" || fail "the .tar.gz holds no $file"
 done
+
+# Folders 0755, files 0644, the program 0755, as listed by tar -tv or ar tv:
+# mode first, path last.
+check_modes() {
+    local what=$1 mode path
+    while read -r mode path; do
+        case "$mode,$path" in
+            d*,*) expected=drwxr-xr-x ;;
+            *,*bin/vorn) expected=-rwxr-xr-x ;;
+            *) expected=-rw-r--r-- ;;
+        esac
+        [ "$mode" = "$expected" ] || fail "$what holds $path with mode $mode, not $expected"
+    done
+}
+check_modes "the .deb" < <(dpkg-deb -c "$deb" | awk '{ print $1, $NF }')
+check_modes "the .tar.gz" < <(tar -tvzf "$tgz" | awk '{ print $1, $NF }')
+check_modes "the .deb's ar archive" < <(ar tv "$deb" | awk '{ print "-" $1, $NF }')
 
 # No error and no warning. Lintian warns that it runs as root, which CI does.
 if [ "$static" = ON ]; then

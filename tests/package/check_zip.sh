@@ -8,8 +8,18 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-(cd "$build" && cpack -G ZIP -B "$scratch/packages" >/dev/null)
-unzip -q "$scratch"/packages/*.zip -d "$scratch/root"
+# Packed under the strictest umask: the modes must not follow it.
+(umask 077 && cd "$build" && cpack -G ZIP -B "$scratch/packages" >/dev/null)
+zip=$(echo "$scratch"/packages/*.zip)
+while read -r mode path; do
+    case "$mode,$path" in
+        d*,*) expected=drwxr-xr-x ;;
+        *,*.exe) expected=-rwxr-xr-x ;;
+        *) expected=-rw-r--r-- ;;
+    esac
+    [ "$mode" = "$expected" ] || fail "the .zip holds $path with mode $mode, not $expected"
+done < <(unzip -Z "$zip" | awk '$2 ~ /^[0-9]/ && NF >= 9 { print $1, $NF }')
+unzip -q "$zip" -d "$scratch/root"
 folder=$(echo "$scratch"/root/*)
 [ "$(cd "$folder" && ls)" = "$(printf 'README.md\nvorn.exe')" ] || fail "the .zip holds $(cd "$folder" && ls)"
 

@@ -1,7 +1,7 @@
 // The Windows program's entry, with no C runtime: Windows starts the process
 // here, and nothing reads the command line or the environment, installs
 // handlers or runs constructors first. The entry is linked as the first code
-// of the image, at the address the stop report's last line names.
+// of the image, at the address the stop report's third line names.
 #include <stddef.h>
 
 #include "report/platform.h"

@@ -16,6 +16,9 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_PACKAGE_CONTACT "${VORN_PACKAGE_MAINTAINER}")
 set(CPACK_RESOURCE_FILE_README "${PROJECT_SOURCE_DIR}/README.md")
 set(CPACK_STRIP_FILES ON)
+# The source package holds what git tracks: no build folder, no repository.
+set(CPACK_SOURCE_GENERATOR TGZ)
+set(CPACK_SOURCE_IGNORE_FILES "/[.]git/" "/build/")
 
 if(WIN32)
     set(CPACK_GENERATOR ZIP)
@@ -51,10 +54,13 @@ enumerating the range. A batch program for graders and scripts.")
     endif()
 endif()
 
-# The modes in the packages do not follow the packager's umask.
+# The time stamps in the packages are the source's date, and their modes do
+# not follow the packager's umask: the same sources give the same bytes.
+configure_file(${PROJECT_SOURCE_DIR}/cmake/cpack_environment.cmake.in
+    ${PROJECT_BINARY_DIR}/cpack_environment.cmake @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/cpack_environment.cmake)
 set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/package_modes.cmake)
-if(NOT WIN32)
-    set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/deb_member_modes.cmake)
-    set(CPACK_VORN_AR "${CMAKE_AR}")
-endif()
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/package_members.cmake)
+set(CPACK_VORN_AR "${CMAKE_AR}")
+set(CPACK_VORN_CMAKE "${CMAKE_COMMAND}")
 include(CPack)

@@ -54,6 +54,45 @@ enumerating the range. A batch program for graders and scripts.")
     endif()
 endif()
 
+# The C library that the static Linux program carries: the .deb names its
+# Debian source package and version in Built-Using, and the copyright file,
+# in the .deb and the .tar.gz alike, carries its copyright and licence, as the
+# library's licence asks of every copy. Both come from dpkg, which knows the
+# package that holds the library's libc.a.
+set(VORN_LIBRARY_NOTICE "")
+set(CPACK_VORN_BUILT_USING "")
+if(NOT WIN32 AND VORN_PROGRAM_IS_STATIC)
+    if(VORN_LINKS_MUSL)
+        get_filename_component(musl_folder "${VORN_MUSL_SPECS}" DIRECTORY)
+        set(libc "${musl_folder}/libc.a")
+    else()
+        execute_process(COMMAND ${CMAKE_C_COMPILER} -print-file-name=libc.a
+            OUTPUT_VARIABLE libc OUTPUT_STRIP_TRAILING_WHITESPACE)
+    endif()
+    file(REAL_PATH "${libc}" libc)
+    execute_process(COMMAND dpkg-query -S "${libc}" OUTPUT_VARIABLE owner
+        RESULT_VARIABLE not_found ERROR_QUIET OUTPUT_STRIP_TRAILING_WHITESPACE)
+    string(REGEX REPLACE "^([^:]+):.*" "\\1" library_package "${owner}")
+    if(NOT not_found)
+        execute_process(COMMAND dpkg-query -W "-f=\${source:Package} (= \${source:Version})"
+            "${library_package}" OUTPUT_VARIABLE CPACK_VORN_BUILT_USING RESULT_VARIABLE not_found)
+    endif()
+    set(library_copyright /usr/share/doc/${library_package}/copyright)
+    if(NOT not_found AND EXISTS "${library_copyright}")
+        file(READ "${library_copyright}" notice)
+        # A continuation of the field: each line indented, an empty one as " .".
+        string(REGEX REPLACE "\n$" "" notice "${notice}")
+        string(REGEX REPLACE "\n[ \t]*\n" "\n.\n" notice "${notice}")
+        string(REGEX REPLACE "\n[ \t]*\n" "\n.\n" notice "${notice}")
+        string(REPLACE "\n" "\n " notice "${notice}")
+        set(VORN_LIBRARY_NOTICE "Comment: usr/bin/vorn is linked statically with \
+${CPACK_VORN_BUILT_USING}, from Debian's ${library_package}; its copyright file follows.\n .\n ${notice}\n")
+        message(STATUS "the packages carry the notice of ${library_package}, ${CPACK_VORN_BUILT_USING}")
+    else()
+        message(STATUS "no package is known to hold ${libc}: the packages carry no notice for it")
+    endif()
+endif()
+
 # The time stamps in the packages are the source's date, and their modes do
 # not follow the packager's umask: the same sources give the same bytes.
 configure_file(${PROJECT_SOURCE_DIR}/cmake/cpack_environment.cmake.in

@@ -4,10 +4,12 @@
 # on the example, through the build's emulator when it has one. The
 # architecture the packages name must be the one the program's ELF header
 # gives, whatever machine builds them.
-# usage: check_deb.sh BUILD_DIR SOURCE_DIR VERSION STATIC(ON|OFF) [EMULATOR...]
+# A static program names the C library built into it in Built-Using, and the
+# copyright file carries that library's notice.
+# usage: check_deb.sh BUILD_DIR SOURCE_DIR VERSION STATIC(ON|OFF) MUSL(ON|OFF) [EMULATOR...]
 set -euo pipefail
-build=$1 source=$2 version=$3 static=$4
-shift 4
+build=$1 source=$2 version=$3 static=$4 musl=$5
+shift 5
 emulator=("$@")
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -45,6 +47,15 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ -n "$(field Description)" ] || fail "no Description"
 if [ "$static" = ON ]; then
     [ -z "$(field Depends)" ] || fail "a static program depends on '$(field Depends)'"
+    built_using=$(field Built-Using)
+    [ -n "$built_using" ] || fail "a static program names no library in Built-Using"
+    if [ "$musl" = ON ]; then
+        expected="musl (= $(dpkg-query -W -f='${source:Version}' musl-dev))"
+        [ "$built_using" = "$expected" ] || fail "Built-Using is '$built_using', not '$expected'"
+    fi
+    grep -qF "is linked statically with $built_using" "$scratch/root/usr/share/doc/vorn/copyright" \
+        || fail "the copyright file carries no notice of $built_using"
+    echo "built using $built_using, whose notice the copyright file carries"
 else
     [ -n "$(field Depends)" ] || fail "a dynamically linked program names no dependency"
 fi

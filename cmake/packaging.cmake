@@ -60,6 +60,7 @@ endif()
 # library's licence asks of every copy. Both come from dpkg, which knows the
 # package that holds the library's libc.a.
 set(VORN_LIBRARY_NOTICE "")
+set(VORN_LIBRARY_NOTICE_TEXT "")
 set(CPACK_VORN_BUILT_USING "")
 if(NOT WIN32 AND VORN_PROGRAM_IS_STATIC)
     if(VORN_LINKS_MUSL)
@@ -80,6 +81,8 @@ if(NOT WIN32 AND VORN_PROGRAM_IS_STATIC)
     set(library_copyright /usr/share/doc/${library_package}/copyright)
     if(NOT not_found AND EXISTS "${library_copyright}")
         file(READ "${library_copyright}" notice)
+        set(VORN_LIBRARY_NOTICE_TEXT "\nbin/vorn is linked statically with \
+${CPACK_VORN_BUILT_USING}, from Debian's ${library_package}; its copyright file follows.\n\n${notice}")
         # A continuation of the field: each line indented, an empty one as " .".
         string(REGEX REPLACE "\n$" "" notice "${notice}")
         string(REGEX REPLACE "\n[ \t]*\n" "\n.\n" notice "${notice}")

@@ -55,20 +55,29 @@ if [ "$static" = ON ]; then
     fi
     grep -qF "is linked statically with $built_using" "$scratch/root/usr/share/doc/vorn/copyright" \
         || fail "the copyright file carries no notice of $built_using"
-    echo "built using $built_using, whose notice the copyright file carries"
+    tar -xzf "$tgz" -C "$scratch" --wildcards '*/NOTICE'
+    grep -qF "is linked statically with $built_using" "$scratch"/vorn-*/share/doc/vorn/NOTICE \
+        || fail "the .tar.gz's NOTICE carries no notice of $built_using"
+    echo "built using $built_using, whose notice the copyright file and the NOTICE carry"
 else
     [ -n "$(field Depends)" ] || fail "a dynamically linked program names no dependency"
 fi
 
-files=(bin/vorn share/man/man1/vorn.1.gz share/doc/vorn/README.md share/doc/vorn/changelog.gz
-       share/doc/vorn/copyright share/lintian/overrides/vorn)
-for file in "${files[@]}"; do
-    [ -f "$scratch/root/usr/$file" ] || fail "the .deb holds no usr/$file"
-done
-listing=$(tar -tzf "$tgz")
-for file in "${files[@]}"; do
-    grep -q "/$file\$" <<<"$listing" || fail "the .tar.gz holds no $file"
-done
+# What every install holds, and what only the .deb adds to it.
+files=(bin/vorn share/doc/vorn/NOTICE share/doc/vorn/README.md share/man/man1/vorn.1.gz)
+debian_files=(share/doc/vorn/changelog.gz share/doc/vorn/copyright share/lintian/overrides/vorn)
+expect_files() {
+    local what=$1 listing=$2
+    shift 2
+    [ "$listing" = "$(printf '%s\n' "$@" | sort)" ] \
+        || fail "$what holds $(echo $listing), not $*"
+}
+expect_files "the .deb" "$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { sub("^./usr/", "", $NF); print $NF }' | sort)" \
+    "${files[@]}" "${debian_files[@]}"
+expect_files "the .tar.gz" "$(tar -tzf "$tgz" | grep -v '/$' | sed 's|^[^/]*/||' | sort)" "${files[@]}"
+cmake --install "$build" --prefix "$scratch/installed" >/dev/null
+expect_files "a plain install" "$(cd "$scratch/installed" && find . -type f | sed 's|^./||' | sort)" \
+    "${files[@]}"
 
 # Folders 0755, files 0644, the program 0755, as listed by tar -tv or ar tv:
 # mode first, path last.

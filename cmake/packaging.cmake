@@ -9,6 +9,8 @@ set(VORN_PACKAGE_LICENSE "placeholder"
     CACHE STRING "The licence named in the Debian package's copyright file")
 set(VORN_PACKAGE_LICENSE_TEXT "No licence has been chosen yet; this placeholder names none."
     CACHE STRING "The licence's text, or where to find it, for the copyright file")
+set(VORN_PACKAGE_URL "https://vorn.example.org/"
+    CACHE STRING "The project's home page, named in the RPM package")
 
 set(CPACK_PACKAGE_NAME vorn)
 set(CPACK_PACKAGE_VENDOR vorn)
@@ -35,16 +37,41 @@ else()
     else()
         set(VORN_PACKAGE_ARCHITECTURE ${processor})
     endif()
-    set(CPACK_GENERATOR DEB TGZ)
+    set(CPACK_GENERATOR DEB TGZ RPM)
     set(CPACK_SYSTEM_NAME Linux-${VORN_PACKAGE_ARCHITECTURE})
     set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${VORN_PACKAGE_ARCHITECTURE})
     set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
     set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-    set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+    set(VORN_PACKAGE_DESCRIPTION
         "vorn reads two integers A and B from vorn.in and writes to vorn.out how many\n\
 integers in [A, B] contain in decimal the digit 3, the digit 9, the digit 0,\n\
 both 3 and 9, both 0 and 3, both 0 and 9, and all three, without\n\
 enumerating the range. A batch program for graders and scripts.")
+    set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${VORN_PACKAGE_DESCRIPTION}")
+    # The RPM: named vorn-<version>-<release>.<arch>.rpm by RPM's name for
+    # the target's architecture, owning only its own folder.
+    if(processor MATCHES "^(x86_64|amd64)$")
+        set(CPACK_RPM_PACKAGE_ARCHITECTURE x86_64)
+    elseif(processor MATCHES "^(aarch64|arm64)$")
+        set(CPACK_RPM_PACKAGE_ARCHITECTURE aarch64)
+    elseif(processor MATCHES "^i[3-6]86$")
+        set(CPACK_RPM_PACKAGE_ARCHITECTURE i686)
+    else()
+        set(CPACK_RPM_PACKAGE_ARCHITECTURE ${processor})
+    endif()
+    set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
+    set(CPACK_RPM_PACKAGE_RELEASE 1)
+    set(CPACK_RPM_PACKAGE_SUMMARY "${PROJECT_DESCRIPTION}")
+    set(CPACK_RPM_PACKAGE_DESCRIPTION "${VORN_PACKAGE_DESCRIPTION}")
+    set(CPACK_RPM_PACKAGE_LICENSE "${VORN_PACKAGE_LICENSE}")
+    set(CPACK_RPM_PACKAGE_URL "${VORN_PACKAGE_URL}")
+    set(CPACK_RPM_PACKAGE_GROUP "Applications/Text")
+    # No build-id links: they would make the package own /usr/lib/.build-id.
+    set(CPACK_RPM_SPEC_MORE_DEFINE
+        "%define packager ${VORN_PACKAGE_MAINTAINER}\n%define _build_id_links none")
+    set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
+        /usr/share/man /usr/share/man/man1 /usr/share/doc)
+    set(CPACK_RPM_PACKAGE_AUTOREQ OFF)
     # A statically linked program needs no other package; a dynamically linked
     # one needs the libraries dpkg-shlibdeps finds.
     if(VORN_PROGRAM_IS_STATIC)

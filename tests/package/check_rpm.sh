@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Makes the RPM of a Linux build, checks its name, its fields and its files,
+# runs rpmlint on it, installs it into a private root and runs the installed
+# program on the example, through the build's emulator when it has one.
+# usage: check_rpm.sh BUILD_DIR SOURCE_DIR VERSION [EMULATOR...]
+set -euo pipefail
+build=$1 source=$2 version=$3
+shift 3
+emulator=("$@")
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+(umask 077 && cd "$build" && cpack -G RPM -B "$scratch/packages" >/dev/null)
+rpm=$(echo "$scratch"/packages/*.rpm)
+
+# RPM's name for the machine the program is built for.
+header=$(readelf -h "$build/vorn")
+case "$(sed -n 's/^ *Machine: *//p' <<<"$header")" in
+    "Advanced Micro Devices X86-64") architecture=x86_64 ;;
+    AArch64) architecture=aarch64 ;;
+    "IBM S/390") architecture=s390x ;;
+    "Intel 80386") architecture=i686 ;;
+    *) fail "no RPM architecture known for this program" ;;
+esac
+[ "$(basename "$rpm")" = "vorn-$version-1.$architecture.rpm" ] || fail "the .rpm is $(basename "$rpm")"
+
+query() { rpm -qp --qf "%{$1}" "$rpm"; }
+[ "$(query NAME)" = vorn ] || fail "Name is '$(query NAME)'"
+[ "$(query ARCH)" = "$architecture" ] || fail "Arch is '$(query ARCH)'"
+for tag in SUMMARY DESCRIPTION LICENSE URL PACKAGER; do
+    value=$(query $tag)
+    [ -n "$value" ] && [ "$value" != "(none)" ] || fail "no $tag"
+done
+rpm -qip "$rpm"
+
+# Exactly the files of any install, and no folder but its own.
+listing=$(rpm -qlp "$rpm")
+expected=$(printf '%s\n' /usr/bin/vorn /usr/share/doc/vorn /usr/share/doc/vorn/NOTICE \
+    /usr/share/doc/vorn/README.md /usr/share/man/man1/vorn.1.gz)
+[ "$listing" = "$expected" ] || fail "the .rpm holds $(echo $listing)"
+
+# No error, and only the warnings that the static program and the
+# placeholders cause.
+report=$(rpmlint -c "$source/packaging/rpmlint.toml" "$rpm" 2>&1) || true
+echo "$report"
+grep -q ' 0 errors' <<<"$report" || fail "rpmlint finds errors in the .rpm"
+unexpected=$(grep -E ': W: ' <<<"$report" \
+    | grep -vE 'W: (position-independent-executable-suggested /usr/bin/vorn|invalid-license placeholder)$' \
+    || true)
+[ -z "$unexpected" ] || fail "rpmlint warns: $unexpected"
+
+root="$scratch/root"
+rpm --root "$root" --initdb
+# A cross build's package is for another machine: its program runs through the emulator.
+rpm --root "$root" --nodeps --ignorearch -i "$rpm" || fail "the .rpm does not install into a private root"
+mkdir "$scratch/run"
+cp "$source/example/vorn.in" "$scratch/run/"
+(cd "$scratch/run" && "${emulator[@]}" "$root/usr/bin/vorn" </dev/null) || fail "the installed program exited with $?"
+cmp "$scratch/run/vorn.out" <(printf '19\r\n19\r\n10\r\n2\r\n1\r\n1\r\n0\r\n') || fail "wrong vorn.out"
+echo "the .rpm is complete, lints clean and installs, and the installed program runs the example"

@@ -39,7 +39,10 @@ sleep 1
 second="$scratch/the second"
 mkdir "$second"
 tar -C "$second" --strip-components=1 -xzf "$first"/build/linux/vorn-*-Source.tar.gz
-[ ! -e "$second/.git" ] || fail "the source package holds the repository"
+# What git tracks, and nothing else: no build folder, no repository.
+tracked=$(git -C "$first" ls-files | sort)
+packed=$(tar -tzf "$first"/build/linux/vorn-*-Source.tar.gz | grep -v '/$' | sed 's|^[^/]*/||' | sort)
+[ "$packed" = "$tracked" ] || fail "the source package holds: $(diff <(echo "$tracked") <(echo "$packed"))"
 (umask 077 && export TZ=Asia/Tokyo && build "$second")
 
 artefacts=(build/linux/vorn build/linux/vorn_*.deb build/linux/vorn-*-Linux-*.tar.gz)

@@ -26,16 +26,21 @@ if(WIN32)
     set(CPACK_GENERATOR ZIP)
     set(CPACK_SYSTEM_NAME win32)
 else()
-    # The packages carry the target's architecture, by Debian's name for it.
+    # The packages carry the target's architecture, by Debian's name for it,
+    # and the RPM by RPM's.
     string(TOLOWER "${CMAKE_SYSTEM_PROCESSOR}" processor)
     if(processor MATCHES "^(x86_64|amd64)$")
         set(VORN_PACKAGE_ARCHITECTURE amd64)
+        set(CPACK_RPM_PACKAGE_ARCHITECTURE x86_64)
     elseif(processor MATCHES "^(aarch64|arm64)$")
         set(VORN_PACKAGE_ARCHITECTURE arm64)
+        set(CPACK_RPM_PACKAGE_ARCHITECTURE aarch64)
     elseif(processor MATCHES "^i[3-6]86$")
         set(VORN_PACKAGE_ARCHITECTURE i386)
+        set(CPACK_RPM_PACKAGE_ARCHITECTURE i686)
     else()
         set(VORN_PACKAGE_ARCHITECTURE ${processor})
+        set(CPACK_RPM_PACKAGE_ARCHITECTURE ${processor})
     endif()
     set(CPACK_GENERATOR DEB TGZ RPM)
     set(CPACK_SYSTEM_NAME Linux-${VORN_PACKAGE_ARCHITECTURE})
@@ -48,17 +53,7 @@ integers in [A, B] contain in decimal the digit 3, the digit 9, the digit 0,\n\
 both 3 and 9, both 0 and 3, both 0 and 9, and all three, without\n\
 enumerating the range. A batch program for graders and scripts.")
     set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${VORN_PACKAGE_DESCRIPTION}")
-    # The RPM: named vorn-<version>-<release>.<arch>.rpm by RPM's name for
-    # the target's architecture, owning only its own folder.
-    if(processor MATCHES "^(x86_64|amd64)$")
-        set(CPACK_RPM_PACKAGE_ARCHITECTURE x86_64)
-    elseif(processor MATCHES "^(aarch64|arm64)$")
-        set(CPACK_RPM_PACKAGE_ARCHITECTURE aarch64)
-    elseif(processor MATCHES "^i[3-6]86$")
-        set(CPACK_RPM_PACKAGE_ARCHITECTURE i686)
-    else()
-        set(CPACK_RPM_PACKAGE_ARCHITECTURE ${processor})
-    endif()
+    # The RPM: vorn-<version>-<release>.<arch>.rpm, owning only its own folder.
     set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
     set(CPACK_RPM_PACKAGE_RELEASE 1)
     set(CPACK_RPM_PACKAGE_SUMMARY "${PROJECT_DESCRIPTION}")

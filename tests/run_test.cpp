@@ -215,16 +215,20 @@ RunResult finish(const Running& running) {
     return result;
 }
 
+// A new folder of this process's own in the temporary folder, named after
+// the prefix.
+fs::path make_temporary_folder(const char* prefix) {
+    std::string pattern = (fs::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+        throw std::runtime_error("mkdtemp failed");
+    }
+    return pattern;
+}
+
 // A fresh folder that the program runs in, removed afterwards.
 class RunFolder {
 public:
-    RunFolder() {
-        std::string pattern = (fs::temp_directory_path() / "vorn-run-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("mkdtemp failed");
-        }
-        path_ = pattern;
-    }
+    RunFolder() : path_(make_temporary_folder("vorn-run")) {}
     ~RunFolder() {
         std::error_code ignored;
         fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
@@ -737,12 +741,7 @@ TEST(Run, TheExitStatusSurvivesAStandardOutputThatTakesNothing) {
 // build's own at the end.
 class SharedProgram {
 public:
-    SharedProgram() {
-        std::string pattern = (fs::temp_directory_path() / "vorn-program-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("mkdtemp failed");
-        }
-        folder_ = pattern;
+    SharedProgram() : folder_(make_temporary_folder("vorn-program")) {
         fs::permissions(folder_, fs::perms::all | fs::perms::sticky_bit);
         const fs::path original = program_command.back();
         path_ = folder_ / original.filename();

@@ -66,7 +66,6 @@ enumerating the range. A batch program for graders and scripts.")
         "%define packager ${VORN_PACKAGE_MAINTAINER}\n%define _build_id_links none")
     set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
         /usr/share/man /usr/share/man/man1 /usr/share/doc)
-    set(CPACK_RPM_PACKAGE_AUTOREQ OFF)
     # A statically linked program needs no other package; a dynamically linked
     # one needs the libraries dpkg-shlibdeps finds.
     if(VORN_PROGRAM_IS_STATIC)
@@ -77,8 +76,8 @@ enumerating the range. A batch program for graders and scripts.")
 endif()
 
 # The C library that the static Linux program carries: the .deb names its
-# Debian source package and version in Built-Using, and the copyright file,
-# in the .deb and the .tar.gz alike, carries its copyright and licence, as the
+# Debian source package and version in Built-Using, and the .deb's copyright
+# file and every package's NOTICE carry its copyright and licence, as the
 # library's licence asks of every copy. Both come from dpkg, which knows the
 # package that holds the library's libc.a.
 set(VORN_LIBRARY_NOTICE "")
@@ -105,7 +104,8 @@ if(NOT WIN32 AND VORN_PROGRAM_IS_STATIC)
         file(READ "${library_copyright}" notice)
         set(VORN_LIBRARY_NOTICE_TEXT "\nbin/vorn is linked statically with \
 ${CPACK_VORN_BUILT_USING}, from Debian's ${library_package}; its copyright file follows.\n\n${notice}")
-        # A continuation of the field: each line indented, an empty one as " .".
+        # A continuation of the field: each line indented, an empty one as " ."
+        # (twice, since one pass leaves every other line of a run of them).
         string(REGEX REPLACE "\n$" "" notice "${notice}")
         string(REGEX REPLACE "\n[ \t]*\n" "\n.\n" notice "${notice}")
         string(REGEX REPLACE "\n[ \t]*\n" "\n.\n" notice "${notice}")

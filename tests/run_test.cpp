@@ -1111,6 +1111,30 @@ std::string why_no_strace() {
     return "";
 }
 
+// The program run under strace, which writes its trace to `trace` and makes
+// each injection (what strace's inject= takes: "name:when=turn:error=...").
+std::vector<std::string> under_strace(const fs::path& trace,
+                                      const std::vector<std::string>& injections = {}) {
+    std::vector<std::string> command = {"strace", "-o", trace.string()};
+    for (const std::string& injection : injections) {
+        command.insert(command.end(), {"-e", "inject=" + injection});
+    }
+    command.push_back("--");
+    command.insert(command.end(), program_command.begin(), program_command.end());
+    return command;
+}
+
+// The file calls of a clean run in a folder arranged so, from its trace.
+std::vector<TracedCall> traced_file_calls(const std::function<void(const RunFolder&)>& arrange) {
+    RunFolder traced;
+    arrange(traced);
+    const fs::path trace = traced / "trace";
+    if (finish(traced.start(no_leak_check, {}, under_strace(trace))).status != 0) {
+        throw std::runtime_error("the clean run under strace failed");
+    }
+    return file_calls_of(file_bytes(trace).value_or(""));
+}
+
 // Every file call of the shipped program, failed once with each errno by
 // strace, against the README's codes, checks and files left behind.
 TEST(SystemCalls, EachFileCallFailingOnceGivesItsDocumentedOutcome) {
@@ -1125,13 +1149,7 @@ TEST(SystemCalls, EachFileCallFailingOnceGivesItsDocumentedOutcome) {
                 write_file(folder / "vorn.out", *earlier);
             }
         };
-        RunFolder traced;
-        arrange(traced);
-        const fs::path trace = traced / "trace";
-        std::vector<std::string> command = {"strace", "-o", trace.string(), "--"};
-        command.insert(command.end(), program_command.begin(), program_command.end());
-        ASSERT_EQ(finish(traced.start(no_leak_check, {}, command)).status, 0);
-        const std::vector<TracedCall> calls = file_calls_of(file_bytes(trace).value_or(""));
+        const std::vector<TracedCall> calls = traced_file_calls(arrange);
         ASSERT_GE(calls.size(), 8u) << "no file calls found in the trace";
 
         for (const TracedCall& call : calls) {
@@ -1145,9 +1163,8 @@ TEST(SystemCalls, EachFileCallFailingOnceGivesItsDocumentedOutcome) {
                 arrange(folder);
                 const std::string fault = call.name + ":error=" + std::to_string(error) +
                                           ":when=" + std::to_string(call.turn);
-                command = {"strace", "-o", "/dev/null", "-e", "inject=" + fault, "--"};
-                command.insert(command.end(), program_command.begin(), program_command.end());
-                const RunResult result = finish(folder.start(no_leak_check, {}, command));
+                const RunResult result =
+                    finish(folder.start(no_leak_check, {}, under_strace("/dev/null", {fault})));
                 const InjectedOutcome expected = outcome_of(call, error, earlier);
                 const std::string what = fault + " at " + call.line +
                                          (earlier ? ", earlier output" : ", no output before");
@@ -1237,13 +1254,8 @@ TEST(Concurrent, NoFailingRunRemovesWhatAnotherWrote) {
     if (const std::string why = why_no_strace(); !why.empty()) {
         GTEST_SKIP() << why;
     }
-    RunFolder clean;
-    write_file(clean / "vorn.in", "1 100\r\n");
-    const fs::path clean_trace = clean / "trace";
-    std::vector<std::string> command = {"strace", "-o", clean_trace.string(), "--"};
-    command.insert(command.end(), program_command.begin(), program_command.end());
-    ASSERT_EQ(finish(clean.start(no_leak_check, {}, command)).status, 0);
-    const std::map<Step, std::string> steps = steps_of(file_calls_of(*file_bytes(clean_trace)));
+    const std::map<Step, std::string> steps = steps_of(traced_file_calls(
+        [](const RunFolder& folder) { write_file(folder / "vorn.in", "1 100\r\n"); }));
     ASSERT_EQ(steps.size(), 5u) << "the output's calls were not all found in the trace";
 
     const auto nothing = [](const RunFolder&) {};
@@ -1352,21 +1364,19 @@ TEST(Concurrent, NoFailingRunRemovesWhatAnotherWrote) {
         m.arrange(folder);
         const fs::path trace =
             folder.path().parent_path() / (folder.path().filename().string() + ".trace");
-        command = {"strace", "-o", trace.string()};
+        std::vector<std::string> injections;
         bool frozen = false;
         for (const auto& [step, action] : m.first_run) {
-            command.insert(command.end(), {"-e", "inject=" + steps.at(step) + ":" + action});
+            injections.push_back(steps.at(step) + ":" + action);
             frozen = frozen || action == stops;
         }
-        command.push_back("--");
-        command.insert(command.end(), program_command.begin(), program_command.end());
         // A process group of its own, so that SIGCONT reaches the frozen run.
         const Running first = folder.start(
             [] {
                 setpgid(0, 0);
                 no_leak_check();
             },
-            {}, command);
+            {}, under_strace(trace, injections));
         std::optional<RunResult> second;
         if (frozen) {
             wait_until_frozen(first, trace);

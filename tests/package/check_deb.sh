@@ -13,7 +13,7 @@ shift 5
 emulator=("$@")
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+. "$(dirname "$0")/package_checks.sh"
 
 # Packed under the strictest umask: the modes must not follow it.
 (umask 077 && cd "$build" && cpack -G "DEB;TGZ" -B "$scratch/packages" >/dev/null)
@@ -79,19 +79,6 @@ cmake --install "$build" --prefix "$scratch/installed" >/dev/null
 expect_files "a plain install" "$(cd "$scratch/installed" && find . -type f | sed 's|^./||' | sort)" \
     "${files[@]}"
 
-# Folders 0755, files 0644, the program 0755, as listed by tar -tv or ar tv:
-# mode first, path last.
-check_modes() {
-    local what=$1 mode path
-    while read -r mode path; do
-        case "$mode,$path" in
-            d*,*) expected=drwxr-xr-x ;;
-            *,*bin/vorn) expected=-rwxr-xr-x ;;
-            *) expected=-rw-r--r-- ;;
-        esac
-        [ "$mode" = "$expected" ] || fail "$what holds $path with mode $mode, not $expected"
-    done
-}
 check_modes "the .deb" < <(dpkg-deb -c "$deb" | awk '{ print $1, $NF }')
 check_modes "the .tar.gz" < <(tar -tvzf "$tgz" | awk '{ print $1, $NF }')
 check_modes "the .deb's ar archive" < <(ar tv "$deb" | awk '{ print "-" $1, $NF }')
@@ -103,8 +90,5 @@ else
     echo "lintian left out: a dynamically linked test build is not a package to ship"
 fi
 
-mkdir "$scratch/run"
-cp "$source/example/vorn.in" "$scratch/run/"
-(cd "$scratch/run" && "${emulator[@]}" "$program" </dev/null) || fail "the unpacked program exited with $?"
-cmp "$scratch/run/vorn.out" <(printf '19\r\n19\r\n10\r\n2\r\n1\r\n1\r\n0\r\n') || fail "wrong vorn.out"
+runs_the_example "$source" "the unpacked program" "${emulator[@]}" "$program"
 echo "the .deb and the .tar.gz are complete, and the unpacked program runs the example"

@@ -11,7 +11,7 @@ set -euo pipefail
 source=$1 windows=${2:-}
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+. "$(dirname "$0")/package_checks.sh"
 unset SOURCE_DATE_EPOCH
 
 # Builds in the source tree given: the program and the Linux packages, and

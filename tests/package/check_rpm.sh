@@ -9,7 +9,7 @@ shift 3
 emulator=("$@")
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+. "$(dirname "$0")/package_checks.sh"
 
 (umask 077 && cd "$build" && cpack -G RPM -B "$scratch/packages" >/dev/null)
 rpm=$(echo "$scratch"/packages/*.rpm)
@@ -54,8 +54,5 @@ root="$scratch/root"
 rpm --root "$root" --initdb
 # A cross build's package is for another machine: its program runs through the emulator.
 rpm --root "$root" --nodeps --ignorearch -i "$rpm" || fail "the .rpm does not install into a private root"
-mkdir "$scratch/run"
-cp "$source/example/vorn.in" "$scratch/run/"
-(cd "$scratch/run" && "${emulator[@]}" "$root/usr/bin/vorn" </dev/null) || fail "the installed program exited with $?"
-cmp "$scratch/run/vorn.out" <(printf '19\r\n19\r\n10\r\n2\r\n1\r\n1\r\n0\r\n') || fail "wrong vorn.out"
+runs_the_example "$source" "the installed program" "${emulator[@]}" "$root/usr/bin/vorn"
 echo "the .rpm is complete, lints clean and installs, and the installed program runs the example"

@@ -1,0 +1,30 @@
+# What the package tests share; sourced by them, after they make $scratch.
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# Reads "mode path" lines, as tar -tv or ar tv list them: folders must be
+# 0755, the program (bin/vorn, vorn.exe) 0755, every other file 0644.
+check_modes() {
+    local what=$1 mode path expected
+    while read -r mode path; do
+        case "$mode,$path" in
+            d*,*) expected=drwxr-xr-x ;;
+            *,*bin/vorn | *,*.exe) expected=-rwxr-xr-x ;;
+            *) expected=-rw-r--r-- ;;
+        esac
+        [ "$mode" = "$expected" ] || fail "$what holds $path with mode $mode, not $expected"
+    done
+}
+
+# Runs the program (through the launcher that follows it, if any) on the
+# example in a folder of its own, and checks the report it writes.
+runs_the_example() {
+    local source=$1 what=$2
+    shift 2
+    local folder
+    folder=$(mktemp -d "$scratch/run.XXXXXX")
+    cp "$source/example/vorn.in" "$folder/"
+    (cd "$folder" && "$@" </dev/null) || fail "$what exited with $?"
+    cmp "$folder/vorn.out" <(printf '19\r\n19\r\n10\r\n2\r\n1\r\n1\r\n0\r\n') \
+        || fail "$what writes the wrong vorn.out"
+}

@@ -29,20 +29,7 @@ namespace platform = vorn::platform;
 
 namespace {
 
-enum class Call {
-    open,
-    read,
-    write,
-    close,
-    fstat,
-    stat,
-    lstat,
-    flock,
-    ftruncate,
-    unlink,
-    sigaction,
-    count
-};
+enum class Call { open, read, write, close, fstat, stat, flock, ftruncate, sigaction, count };
 
 enum class Outcome {
     fail,          // returns -1 with the errno
@@ -176,10 +163,6 @@ const platform::PosixCalls faulty_calls = {
         const Fault* fault = planned(Call::stat);
         return fault != nullptr ? failed<int>(fault) : system_calls.stat(name, status);
     },
-    [](const char* name, struct stat* status) {
-        const Fault* fault = planned(Call::lstat);
-        return fault != nullptr ? failed<int>(fault) : system_calls.lstat(name, status);
-    },
     [](int fd, int operation) {
         const Fault* fault = planned(Call::flock);
         return fault != nullptr ? failed<int>(fault) : system_calls.flock(fd, operation);
@@ -187,10 +170,6 @@ const platform::PosixCalls faulty_calls = {
     [](int fd, off_t length) {
         const Fault* fault = planned(Call::ftruncate);
         return fault != nullptr ? failed<int>(fault) : system_calls.ftruncate(fd, length);
-    },
-    [](const char* name) {
-        const Fault* fault = planned(Call::unlink);
-        return fault != nullptr ? failed<int>(fault) : system_calls.unlink(name);
     },
     [](int number, const struct sigaction* action, struct sigaction* previous) {
         const Fault* fault = planned(Call::sigaction);
@@ -331,9 +310,12 @@ TEST_F(PosixPlatform, RetriesEachCallThatASignalInterrupts) {
     const int eintr = EINTR;
     platform::FileHandle file = -1;
 
-    plan({{Call::open, 1, Outcome::fail, eintr}, {Call::flock, 1, Outcome::fail, eintr}});
+    plan({{Call::open, 1, Outcome::fail, eintr},
+          {Call::fstat, 1, Outcome::fail, eintr},
+          {Call::flock, 1, Outcome::fail, eintr}});
     ASSERT_EQ(platform::open_input(input_.c_str(), file), 0);
     EXPECT_EQ(made(Call::open), 2);
+    EXPECT_EQ(made(Call::fstat), 2);
     EXPECT_EQ(made(Call::flock), 2);
 
     plan({{Call::read, 1, Outcome::fail, eintr}});
@@ -344,11 +326,20 @@ TEST_F(PosixPlatform, RetriesEachCallThatASignalInterrupts) {
     EXPECT_EQ(made(Call::read), 2);
     platform::close_file(file);
 
-    // Both opens of an existing output: the exclusive create, then the plain one.
+    // Every call of an existing output's create: the exclusive create, the
+    // plain open, its fstat, its lock, the name check and the truncation.
     std::ofstream(output_) << earlier_report;
-    plan({{Call::open, 1, Outcome::fail, eintr}, {Call::open, 3, Outcome::fail, eintr}});
+    plan({{Call::open, 1, Outcome::fail, eintr},
+          {Call::open, 3, Outcome::fail, eintr},
+          {Call::fstat, 1, Outcome::fail, eintr},
+          {Call::flock, 1, Outcome::fail, eintr},
+          {Call::stat, 1, Outcome::fail, eintr},
+          {Call::ftruncate, 1, Outcome::fail, eintr}});
     ASSERT_EQ(platform::create_output(output_.c_str(), file, is_device_), 0);
     EXPECT_EQ(made(Call::open), 4);
+    for (const Call call : {Call::fstat, Call::flock, Call::stat, Call::ftruncate}) {
+        EXPECT_EQ(made(call), 2) << "call " << static_cast<int>(call);
+    }
 
     plan({{Call::write, 1, Outcome::fail, eintr}});
     const unsigned char data[] = {'1', '9', '\r', '\n'};
@@ -394,7 +385,7 @@ TEST_F(PosixPlatform, GoesOnUnlockedWhereTheFileSystemCannotLock) {
 }
 
 // What a failed create leaves at the output's name.
-enum class Left { nothing, empty_file, another_report, link };
+enum class Left { nothing, empty_file, earlier_file, another_report, link };
 
 Left left_at(const std::string& path) {
     if (fs::is_symlink(path)) {
@@ -403,68 +394,85 @@ Left left_at(const std::string& path) {
     if (!fs::exists(path)) {
         return Left::nothing;
     }
-    return file_bytes(path) == replacement ? Left::another_report : Left::empty_file;
+    const std::optional<std::string> bytes = file_bytes(path);
+    return bytes == replacement      ? Left::another_report
+           : bytes == earlier_report ? Left::earlier_file
+                                     : Left::empty_file;
 }
 
-// A failed create removes the new file only while the run still holds its
-// lock (so before the close), the name still refers to it and it is still
-// empty; where a check itself fails, it cannot tell, and the file stays.
-TEST_F(PosixPlatform, AFailedCreateRemovesOnlyAnEmptyFileItMadeAndStillHolds) {
-    const Fault truncate_fails = {Call::ftruncate, 1, Outcome::fail, EIO};
+// A failed create removes nothing, since no check can keep the name from
+// changing between the check and a removal: a file the run made stays, empty,
+// and what was at the name before, or was put there since, stays as it is. A
+// new file needs no truncating unless another run has written into it, so
+// its truncation is nothing the run would have to undo.
+TEST_F(PosixPlatform, AFailedCreateRemovesNothing) {
     struct Failure {
         const char* what;
         std::vector<Fault> faults;
         Left left;
     };
-    const Failure failures[] = {
+    const Fault truncate_fails = {Call::ftruncate, 1, Outcome::fail, EIO};
+    const Fault lock_held = {Call::flock, 1, Outcome::fail, EWOULDBLOCK};
+    const Fault fstat_fails = {Call::fstat, 1, Outcome::fail, EIO};
+    const Fault name_check_fails = {Call::stat, 1, Outcome::fail, EIO};
+    const Fault linked_before_name_check = {Call::stat, 1, Outcome::proceed, 0, Meanwhile::linked};
+    const Failure new_file_failures[] = {
         // Another run opened the new file before this one could lock it, and
         // may be writing its report into it.
-        {"lock held elsewhere", {{Call::flock, 1, Outcome::fail, EWOULDBLOCK}}, Left::empty_file},
-        {"fstat failing", {{Call::fstat, 1, Outcome::fail, EIO}}, Left::empty_file},
-        {"name check failing", {{Call::stat, 1, Outcome::fail, EIO}}, Left::empty_file},
+        {"lock held elsewhere", {lock_held}, Left::empty_file},
+        {"fstat failing", {fstat_fails}, Left::empty_file},
+        {"name check failing", {name_check_fails}, Left::empty_file},
         {"a user's link in the name's place before the name check",
-         {{Call::stat, 1, Outcome::proceed, 0, Meanwhile::linked}},
+         {linked_before_name_check},
          Left::link},
-        {"ftruncate failing", {truncate_fails}, Left::nothing},
         {"ftruncate failing once another run wrote its report before the lock",
          {{Call::flock, 1, Outcome::proceed, 0, Meanwhile::written}, truncate_fails},
          Left::another_report},
-        {"ftruncate failing once another file took the name",
-         {{Call::ftruncate, 1, Outcome::fail, EIO, Meanwhile::replaced}},
-         Left::another_report},
-        {"ftruncate failing, then the fstat before the removal",
-         {truncate_fails, {Call::fstat, 2, Outcome::fail, EIO}},
-         Left::empty_file},
-        {"ftruncate failing, then the lstat before the removal",
-         {truncate_fails, {Call::lstat, 1, Outcome::fail, EIO}},
-         Left::empty_file},
     };
-    for (const Failure& failure : failures) {
+    for (const Failure& failure : new_file_failures) {
         platform::FileHandle file = -1;
         fs::remove(output_);
         plan(failure.faults);
         EXPECT_NE(platform::create_output(output_.c_str(), file, is_device_), 0) << failure.what;
         EXPECT_EQ(left_at(output_), failure.left) << failure.what;
         EXPECT_EQ(made(Call::close), 1) << failure.what;
-        EXPECT_EQ(calls_in_order.back(), Call::close) << failure.what << ": removed, then closed";
+    }
 
+    const Failure earlier_file_failures[] = {
+        {"lock held elsewhere", {lock_held}, Left::earlier_file},
+        {"fstat failing", {fstat_fails}, Left::earlier_file},
+        {"name check failing", {name_check_fails}, Left::earlier_file},
+        {"a user's link in the name's place before the name check",
+         {linked_before_name_check},
+         Left::link},
+        {"ftruncate failing", {truncate_fails}, Left::earlier_file},
+        {"ftruncate failing once another file took the name",
+         {{Call::ftruncate, 1, Outcome::fail, EIO, Meanwhile::replaced}},
+         Left::another_report},
+    };
+    for (const Failure& failure : earlier_file_failures) {
+        platform::FileHandle file = -1;
         fs::remove(output_);
         std::ofstream(output_, std::ios::binary) << earlier_report;
         plan(failure.faults);
         EXPECT_NE(platform::create_output(output_.c_str(), file, is_device_), 0) << failure.what;
-        if (failure.left != Left::another_report && failure.left != Left::link) {
-            EXPECT_EQ(file_bytes(output_), earlier_report)
-                << failure.what << ": an earlier file stays";
-        }
-        EXPECT_EQ(made(Call::unlink), 0) << failure.what;
+        EXPECT_EQ(left_at(output_), failure.left) << failure.what << ", earlier output";
+        EXPECT_EQ(made(Call::close), 1) << failure.what;
     }
 
-    // An empty file that was there before is not this run's to remove.
+    // An empty file that was there before stays too.
     std::ofstream(output_, std::ios::binary | std::ios::trunc).close();
     platform::FileHandle file = -1;
     plan({truncate_fails});
     EXPECT_NE(platform::create_output(output_.c_str(), file, is_device_), 0);
     EXPECT_EQ(left_at(output_), Left::empty_file);
+
+    // A file just made is not truncated, so no fault there can need undoing.
+    fs::remove(output_);
+    plan({truncate_fails});
+    ASSERT_EQ(platform::create_output(output_.c_str(), file, is_device_), 0);
+    EXPECT_EQ(made(Call::ftruncate), 0);
+    EXPECT_TRUE(platform::close_file(file));
 }
 
 // A dangling symbolic link is followed, as by any program that writes a file:
@@ -483,7 +491,6 @@ TEST_F(PosixPlatform, FollowsADanglingLinkAndNeverRemovesItsTarget) {
     EXPECT_EQ(platform::create_output(output_.c_str(), file, is_device_), 162);
     EXPECT_TRUE(fs::is_symlink(output_));
     EXPECT_EQ(file_bytes(target), "");
-    EXPECT_EQ(made(Call::unlink), 0);
 }
 
 // Between this run's open and its lock, the run that made the file may have
@@ -504,7 +511,6 @@ TEST_F(PosixPlatform, OpensAfreshWhenTheNameNoLongerRefersToTheFileLocked) {
         EXPECT_EQ(platform::write_some(file, data, sizeof data), 4u);
         EXPECT_TRUE(platform::close_file(file));
         EXPECT_EQ(file_bytes(output_), "19\r\n") << earlier << ": the file named so is written";
-        EXPECT_EQ(made(Call::unlink), 0) << earlier;
     }
 
     // A name that changes under every attempt reads as a file held elsewhere.

@@ -1049,10 +1049,9 @@ const InjectedOutcome success = {0, 0, report_for_1_100};
 InjectedOutcome outcome_of(const TracedCall& call, int error,
                            const std::optional<std::string>& earlier) {
     const bool opens = call.name == "open" || call.name == "openat";
-    // An interrupted open, read, write or lock is made again.
-    const bool retried =
-        opens || call.name == "read" || call.name == "write" || call.name == "flock";
-    if (error == EINTR && retried) {
+    // An interrupted call is made again, but for a close, whose descriptor is
+    // gone all the same: an interruption is never a failure of the file.
+    if (error == EINTR) {
         return success;
     }
     const bool lock = call.name == "flock";
@@ -1075,19 +1074,16 @@ InjectedOutcome outcome_of(const TracedCall& call, int error,
             if (call.purpose == Purpose::name_check && error == ENOENT) {
                 return success;
             }
-            // A new file stays unless its truncation failed: only then has
-            // the run seen that the file is its own, empty and still so named.
+            // Nothing is removed: a new file stays, empty, once made.
             std::optional<std::string> left = earlier;
-            if (!earlier && !opens && call.name != "ftruncate") {
+            if (!earlier && !opens) {
                 left = "";
             }
             return {code, location::create_output, left};
         }
         case Purpose::device_check: return success;  // written as a disk file
         case Purpose::write_output: return {101, location::close_output, ""};
-        case Purpose::close_output:
-            return error == EINTR ? success
-                                  : InjectedOutcome{101, location::close_output, report_for_1_100};
+        case Purpose::close_output: return {101, location::close_output, report_for_1_100};
     }
     return success;
 }
@@ -1182,8 +1178,8 @@ TEST(SystemCalls, EachFileCallFailingOnceGivesItsDocumentedOutcome) {
 }
 
 // The calls of a run that the meetings below fail or stop just after, as
-// strace's inject= names them ("name:when=turn"), from a trace of a clean run.
-enum class Step { create, output_fstat, name_check, truncate, output_close };
+// strace's inject= names them ("name:when=turn"), from traces of clean runs.
+enum class Step { create, output_lock, output_fstat, name_check, truncate, output_close };
 
 std::map<Step, std::string> steps_of(const std::vector<TracedCall>& calls) {
     std::map<Step, std::string> steps;
@@ -1192,6 +1188,8 @@ std::map<Step, std::string> steps_of(const std::vector<TracedCall>& calls) {
         std::optional<Step> step;
         if (call.purpose == Purpose::create_output && opens) {
             step = Step::create;
+        } else if (call.purpose == Purpose::create_output && call.name == "flock") {
+            step = Step::output_lock;
         } else if (call.purpose == Purpose::create_output && is_stat_call(call.name)) {
             step = Step::output_fstat;
         } else if (call.purpose == Purpose::name_check) {
@@ -1254,19 +1252,54 @@ TEST(Concurrent, NoFailingRunRemovesWhatAnotherWrote) {
     if (const std::string why = why_no_strace(); !why.empty()) {
         GTEST_SKIP() << why;
     }
-    const std::map<Step, std::string> steps = steps_of(traced_file_calls(
+    const auto earlier_output = [](const RunFolder& folder) {
+        write_file(folder / "vorn.out", earlier_report);
+    };
+    std::map<Step, std::string> steps = steps_of(traced_file_calls(
         [](const RunFolder& folder) { write_file(folder / "vorn.in", "1 100\r\n"); }));
-    ASSERT_EQ(steps.size(), 5u) << "the output's calls were not all found in the trace";
+    // A file the run has just made is not truncated; one that was there is.
+    steps.merge(steps_of(traced_file_calls([&earlier_output](const RunFolder& folder) {
+        write_file(folder / "vorn.in", "1 100\r\n");
+        earlier_output(folder);
+    })));
+    ASSERT_EQ(steps.size(), 6u) << "the output's calls were not all found in the traces";
 
     const auto nothing = [](const RunFolder&) {};
     const char* const fails = "error=EIO";
     const char* const stops = "signal=SIGSTOP";
+    const char* const fails_and_stops = "error=EIO:signal=SIGSTOP";
+    static const std::string users_bytes = "a user's own file\r\n";
+    const auto user_renames_a_file_onto_it = [](const RunFolder& folder) {
+        write_file(folder / "user's file", users_bytes);
+        fs::rename(folder / "user's file", folder / "vorn.out");
+    };
+    const auto users_file_left = [](const RunFolder& folder) {
+        return file_bytes(folder / "vorn.out") == users_bytes;
+    };
     const Meeting meetings[] = {
-        // Removed before the close gives up the lock, or the second run's
-        // report would be removed.
+        // The close gives up the lock: the second run's report must stay.
         {"the failing run closes before the second run",
          nothing,
-         {{Step::truncate, fails}, {Step::output_close, stops}},
+         {{Step::name_check, fails}, {Step::output_close, stops}},
+         nothing,
+         true,
+         162,
+         location::create_output,
+         report_left},
+        // The last call of a failing create before its close: a user's file
+        // renamed onto the name just then, or another run's report written
+        // where no lock keeps it out, must stay.
+        {"a user renames a file onto it after the failing run's last look at the name",
+         nothing,
+         {{Step::name_check, fails_and_stops}},
+         user_renames_a_file_onto_it,
+         false,
+         162,
+         location::create_output,
+         users_file_left},
+        {"on a file system that cannot lock, the second run writes after the last look",
+         nothing,
+         {{Step::output_lock, "error=ENOLCK"}, {Step::name_check, fails_and_stops}},
          nothing,
          true,
          162,
@@ -1311,16 +1344,13 @@ TEST(Concurrent, NoFailingRunRemovesWhatAnotherWrote) {
          location::create_output,
          [](const RunFolder& folder) { return fs::is_symlink(folder / "vorn.out"); }},
         {"a user puts a file in its place after the name check",
-         nothing,
+         earlier_output,
          {{Step::name_check, stops}, {Step::truncate, fails}},
-         [](const RunFolder& folder) {
-             write_file(folder / "user's file", earlier_report);
-             fs::rename(folder / "user's file", folder / "vorn.out");
-         },
+         user_renames_a_file_onto_it,
          false,
          162,
          location::create_output,
-         [](const RunFolder& folder) { return file_bytes(folder / "vorn.out") == earlier_report; }},
+         users_file_left},
         // A file the run did not create, even an empty one, is never removed.
         {"an empty vorn.out was there before",
          [](const RunFolder& folder) { write_file(folder / "vorn.out", ""); },
@@ -1368,7 +1398,7 @@ TEST(Concurrent, NoFailingRunRemovesWhatAnotherWrote) {
         bool frozen = false;
         for (const auto& [step, action] : m.first_run) {
             injections.push_back(steps.at(step) + ":" + action);
-            frozen = frozen || action == stops;
+            frozen = frozen || std::string(action).find(stops) != std::string::npos;
         }
         // A process group of its own, so that SIGCONT reaches the frozen run.
         const Running first = folder.start(

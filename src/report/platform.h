@@ -18,9 +18,8 @@ ErrorCode open_input(const char* name, FileHandle& file);
 
 // Creates the file, or truncates an existing one, for writing only, held
 // exclusively while open. `is_device` tells a character device, such as a
-// console, which is written out line by line. A failure leaves no new file
-// behind, unless that file may since be another process's: a new file is
-// removed only while it is still held, still so named and still empty.
+// console, which is written out line by line. A failure removes nothing: a
+// file the system had made before the failure stays, empty.
 ErrorCode create_output(const char* name, FileHandle& file, bool& is_device);
 
 // One read of at most `capacity` bytes; `transferred` is 0 at the end of the file.

@@ -25,10 +25,8 @@ PosixCalls posix_calls = {
     ::close,
     ::fstat,
     ::stat,
-    ::lstat,
     ::flock,
     ::ftruncate,
-    ::unlink,
     ::sigaction,
 };
 
@@ -59,30 +57,41 @@ ErrorCode error_code(int error) {
     }
 }
 
+// Makes the call again for as long as a signal interrupts it: an interrupted
+// call says nothing about the file. A close is never made again, since the
+// descriptor is gone whatever it returns.
+template <typename Call>
+auto retrying(Call call) {
+    auto result = call();
+    while (result < 0 && errno == EINTR) {
+        result = call();
+    }
+    return result;
+}
+
 // Takes the exclusive lock; only another holder is an error. Where the file
 // system cannot lock at all, the file is used unlocked.
 ErrorCode lock_exclusively(int fd) {
-    while (posix_calls.flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        switch (errno) {
-            case EINTR: continue;
-            case EWOULDBLOCK: return access_denied;
-            case ENOLCK:
-            case EOPNOTSUPP:
-            case EINVAL: return 0;
-            default: return error_code(errno);
-        }
+    if (retrying([fd] { return posix_calls.flock(fd, LOCK_EX | LOCK_NB); }) == 0) {
+        return 0;
     }
-    return 0;
+    switch (errno) {
+        case EWOULDBLOCK: return access_denied;
+        case ENOLCK:
+        case EOPNOTSUPP:
+        case EINVAL: return 0;
+        default: return error_code(errno);
+    }
 }
 
 // No O_CLOEXEC: the program starts no other program, and some C libraries
 // pay a system call of their own for it.
 int open_retrying(const char* name, int flags, mode_t mode) {
-    int fd = -1;
-    do {
-        fd = posix_calls.open(name, flags | O_NOCTTY, mode);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
+    return retrying([=] { return posix_calls.open(name, flags | O_NOCTTY, mode); });
+}
+
+int fstat_retrying(int fd, struct stat& status) {
+    return retrying([fd, &status] { return posix_calls.fstat(fd, &status); });
 }
 
 // A signal that would end the process where a failing call should give an
@@ -97,29 +106,13 @@ bool same_file(const struct stat& one, const struct stat& other) {
     return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
 }
 
-// Removes the file this run created once its create has failed, but only
-// while nothing shows that it has become anyone else's. The run still holds
-// the lock, so no other run can write into it before the name is gone. Yet
-// another run may have opened it between this run's create and its lock,
-// written its report and ended, so it must still be empty; and someone may
-// have put another file or a link at the name, which must still be the file
-// itself. Where either cannot be told, the file stays.
-void remove_own_empty_file(const char* name, int fd) {
-    struct stat held {};
-    struct stat named {};
-    if (posix_calls.fstat(fd, &held) == 0 && held.st_size == 0 &&
-        posix_calls.lstat(name, &named) == 0 && same_file(named, held)) {
-        posix_calls.unlink(name);
-    }
-}
-
-// Whether the name still refers to the file held: a run that created the
-// file may have removed it after failing, between this run's open and its
-// lock, or something else may have put another file in its place. A file no
-// longer named so must not be written, since nobody would ever see it.
+// Whether the name still refers to the file held: between this run's open
+// and its lock, a user or another program may have removed the file or put
+// another in its place. A file no longer named so must not be written, since
+// nobody would ever see it.
 ErrorCode check_still_named(const char* name, const struct stat& held, bool& name_changed) {
     struct stat named {};
-    if (posix_calls.stat(name, &named) != 0) {
+    if (retrying([name, &named] { return posix_calls.stat(name, &named); }) != 0) {
         name_changed = errno == ENOENT;
         return name_changed ? 0 : error_code(errno);
     }
@@ -129,26 +122,33 @@ ErrorCode check_still_named(const char* name, const struct stat& held, bool& nam
 
 // One attempt to create or open the output and hold it. `name_changed` tells
 // that the name changed under the attempt, which then holds nothing.
+//
+// A failure here never removes anything: POSIX has no call that removes a
+// name only while it still refers to a given file, so whatever a run checked
+// first, a user's rename or another run could put its own file at the name
+// just before the removal. A file this run creates needs no truncating, and
+// so no undoing, unless another run wrote into it; a rare fault after the
+// create leaves it empty.
 ErrorCode open_and_hold_output(const char* name, int& fd, bool& is_device, bool& name_changed) {
-    // Only a file that this run made itself may be removed on a failure.
     bool created = true;
     fd = open_retrying(name, O_WRONLY | O_CREAT | O_EXCL, 0666);
     if (fd < 0 && errno == EEXIST) {
         // A file that is there already, or a symbolic link, which is followed
         // as by any program that writes a file: a dangling link has its target
-        // created. Neither is this run's own.
+        // created.
         created = false;
         fd = open_retrying(name, O_WRONLY | O_CREAT, 0666);
     }
     if (fd < 0) {
         return error_code(errno);
     }
-    // A new file is a regular one and is locked at once; an existing one only
-    // once it is known to be regular. Truncating only with the lock held keeps
-    // a file that another process holds intact.
+    // A new file is a regular one and is locked at once, so that its size
+    // below is final; an existing one only once it is known to be regular.
+    // Truncating only with the lock held keeps a file that another process
+    // holds intact.
     ErrorCode code = created ? lock_exclusively(fd) : 0;
     struct stat status {};
-    if (code == 0 && posix_calls.fstat(fd, &status) != 0) {
+    if (code == 0 && fstat_retrying(fd, status) != 0) {
         code = error_code(errno);
     }
     const bool regular = code == 0 && S_ISREG(status.st_mode);
@@ -159,12 +159,13 @@ ErrorCode open_and_hold_output(const char* name, int& fd, bool& is_device, bool&
     if (regular && code == 0) {
         code = check_still_named(name, status, name_changed);
     }
-    if (regular && code == 0 && !name_changed && posix_calls.ftruncate(fd, 0) != 0) {
+    // A new file holds something only when another run opened it between the
+    // create and the lock and wrote its report; an existing one may have been
+    // written after the size was taken, before the lock.
+    const bool needs_truncating = !created || status.st_size > 0;
+    if (regular && code == 0 && !name_changed && needs_truncating &&
+        retrying([fd] { return posix_calls.ftruncate(fd, 0); }) != 0) {
         code = error_code(errno);
-        // Removed before the descriptor is closed, which gives up the lock.
-        if (created) {
-            remove_own_empty_file(name, fd);
-        }
     }
     if (code != 0 || name_changed) {
         posix_calls.close(fd);
@@ -173,9 +174,9 @@ ErrorCode open_and_hold_output(const char* name, int& fd, bool& is_device, bool&
 }
 
 // A name that changes under every attempt means another process is at work
-// on the file, which reads as a sharing violation. Runs remove only empty
-// files they created and failed on, so a second attempt is almost always the
-// last.
+// on the file, which reads as a sharing violation. Only a user or another
+// program removes or replaces the file, so a second attempt is almost always
+// the last.
 constexpr int output_attempts = 3;
 
 }  // namespace
@@ -187,7 +188,7 @@ ErrorCode open_input(const char* name, FileHandle& file) {
     }
     // A directory opens for reading here but never on Windows.
     struct stat status {};
-    ErrorCode code = posix_calls.fstat(fd, &status) != 0 ? error_code(errno) : 0;
+    ErrorCode code = fstat_retrying(fd, status) != 0 ? error_code(errno) : 0;
     if (code == 0 && S_ISDIR(status.st_mode)) {
         code = access_denied;
     }
@@ -224,10 +225,8 @@ ErrorCode create_output(const char* name, FileHandle& file, bool& is_device) {
 
 ErrorCode read_some(FileHandle file, unsigned char* buffer, uint32_t capacity,
                     uint32_t& transferred) {
-    ssize_t result = 0;
-    do {
-        result = posix_calls.read(static_cast<int>(file), buffer, capacity);
-    } while (result < 0 && errno == EINTR);
+    const ssize_t result =
+        retrying([=] { return posix_calls.read(static_cast<int>(file), buffer, capacity); });
     if (result < 0) {
         transferred = 0;
         return errno == EIO ? read_fault : error_code(errno);
@@ -237,10 +236,8 @@ ErrorCode read_some(FileHandle file, unsigned char* buffer, uint32_t capacity,
 }
 
 uint32_t write_some(FileHandle file, const unsigned char* data, uint32_t size) {
-    ssize_t result = 0;
-    do {
-        result = posix_calls.write(static_cast<int>(file), data, size);
-    } while (result < 0 && errno == EINTR);
+    const ssize_t result =
+        retrying([=] { return posix_calls.write(static_cast<int>(file), data, size); });
     return result < 0 ? 0 : static_cast<uint32_t>(result);
 }
 
@@ -258,10 +255,8 @@ void write_standard_output(const char* text, uint32_t size) {
     ignore_signal(SIGPIPE);
     // A short write is retried; a failing standard output is given up on.
     while (size > 0) {
-        const ssize_t result = posix_calls.write(STDOUT_FILENO, text, size);
-        if (result < 0 && errno == EINTR) {
-            continue;
-        }
+        const ssize_t result =
+            retrying([=] { return posix_calls.write(STDOUT_FILENO, text, size); });
         if (result <= 0) {
             return;
         }

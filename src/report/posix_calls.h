@@ -17,10 +17,8 @@ struct PosixCalls {
     int (*close)(int fd);
     int (*fstat)(int fd, struct stat* status);
     int (*stat)(const char* name, struct stat* status);
-    int (*lstat)(const char* name, struct stat* status);
     int (*flock)(int fd, int operation);
     int (*ftruncate)(int fd, off_t length);
-    int (*unlink)(const char* name);
     int (*sigaction)(int number, const struct sigaction* action, struct sigaction* previous);
 };
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "documented.h"
 #include "memory_platform.h"
-#include "report/check_locations.h"
 #include "report/range_report.h"
 #include "report/text_file.h"
 
@@ -20,6 +20,7 @@ namespace {
 using memory_platform::Call;
 using memory_platform::CallRecord;
 using memory_platform::Fault;
+namespace location = documented::location;
 
 const std::string earlier_report = "earlier report\r\n";
 const std::string report_for_1_100 = "19\r\n19\r\n10\r\n2\r\n1\r\n1\r\n0\r\n";
@@ -68,7 +69,7 @@ Outcome run(const Scenario& scenario, const std::vector<InjectedFault>& faults =
 std::string report(std::uint32_t code, std::uint32_t location) {
     char text[128];
     std::snprintf(text, sizeof text, "Runtime error %u at 0x%08X\r\n  0x%08X\r\n  0x%08X\r\n\r\n",
-                  code, location, location, check_location::caller_of_run);
+                  code, location, location, location::entry);
     return text;
 }
 
@@ -123,7 +124,7 @@ std::uint32_t code_after_failed_read(const std::string& delivered, platform::Err
     std::size_t position = 0;
     for (int number = 0; number < 2; ++number) {
         if (position == end) {
-            return error_malformed_number;
+            return documented::code::malformed_number;
         }
         while (position < end && separator(delivered[position])) {
             ++position;
@@ -142,8 +143,8 @@ std::uint32_t code_after_failed_read(const std::string& delivered, platform::Err
 // line; a disk file only at the close.
 std::uint32_t write_check(const Scenario& scenario, std::size_t write_number) {
     return scenario.character_device
-               ? check_location::first_line + static_cast<std::uint32_t>(write_number - 1)
-               : check_location::close_output;
+               ? location::first_line + static_cast<std::uint32_t>(write_number - 1)
+               : location::close_output;
 }
 
 constexpr platform::ErrorCode open_error = 3;
@@ -166,8 +167,7 @@ void check_every_fault(const Scenario& scenario, const std::string& clean_output
         switch (clean.calls[index].call) {
             case Call::open_input: {
                 const Outcome got = run(scenario, {{number, Fault::fail, open_error}});
-                expect_outcome(got, stop(open_error, check_location::open_input, earlier_report),
-                               what);
+                expect_outcome(got, stop(open_error, location::open_input, earlier_report), what);
                 EXPECT_FALSE(creates_output(got)) << what;
                 break;
             }
@@ -175,14 +175,14 @@ void check_every_fault(const Scenario& scenario, const std::string& clean_output
                 const std::uint32_t code =
                     code_after_failed_read(input_before(clean, index, scenario.input), read_error);
                 const Outcome got = run(scenario, {{number, Fault::fail, read_error}});
-                expect_outcome(got, stop(code, check_location::read_bounds, earlier_report), what);
+                expect_outcome(got, stop(code, location::read_bounds, earlier_report), what);
                 EXPECT_FALSE(creates_output(got)) << what;
                 break;
             }
             case Call::create_output: {
                 const Outcome got = run(scenario, {{number, Fault::fail, create_error}});
-                expect_outcome(
-                    got, stop(create_error, check_location::create_output, earlier_report), what);
+                expect_outcome(got, stop(create_error, location::create_output, earlier_report),
+                               what);
                 output_created = true;
                 break;
             }
@@ -190,13 +190,14 @@ void check_every_fault(const Scenario& scenario, const std::string& clean_output
                 ++writes;
                 const std::uint32_t check = write_check(scenario, writes);
                 expect_outcome(run(scenario, {{number, Fault::fail, 0}}),
-                               stop(error_short_write, check, written), what + ", nothing written");
+                               stop(documented::code::short_write, check, written),
+                               what + ", nothing written");
                 // A partial write that makes progress is retried to the end.
                 expect_outcome(run(scenario, {{number, Fault::write_one_byte, 0}}),
                                {std::nullopt, "", clean_output}, what + ", one byte written");
                 expect_outcome(run(scenario, {{number, Fault::write_one_byte, 0},
                                               {number + 1, Fault::fail, 0}}),
-                               stop(error_short_write, check,
+                               stop(documented::code::short_write, check,
                                     written + clean_output.substr(written.size(), 1)),
                                what + ", one byte then nothing");
                 written += clean_output.substr(written.size(), clean.calls[index].transferred);
@@ -206,8 +207,8 @@ void check_every_fault(const Scenario& scenario, const std::string& clean_output
                 // The output's close may be where a deferred write fails; the
                 // input's has nothing to lose.
                 expect_outcome(run(scenario, {{number, Fault::fail, 0}}),
-                               output_created ? stop(error_short_write,
-                                                     check_location::close_output, clean_output)
+                               output_created ? stop(documented::code::short_write,
+                                                     location::close_output, clean_output)
                                               : Expected{std::nullopt, "", clean_output},
                                what);
                 break;
@@ -251,7 +252,7 @@ TEST(RunReading, TheRunReadsItsWholeFirstLine) {
          input_with_line_end_at(255),
          {std::nullopt, "", report_for_1_100}},
         {"the line ends with the next buffer's first byte", input_with_line_end_at(256),
-         stop(read_error, check_location::read_bounds, earlier_report)},
+         stop(read_error, location::read_bounds, earlier_report)},
     };
     for (const Case& c : cases) {
         // The calls: the input's open, its first read, and then its second

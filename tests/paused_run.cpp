@@ -16,7 +16,6 @@ namespace {
 
 namespace platform = vorn::platform;
 
-const platform::PosixCalls system_calls = platform::posix_calls;
 bool pause_before = true;
 int pause_at = 0;
 int flocks_made = 0;
@@ -26,7 +25,7 @@ int paused_flock(int fd, int operation) {
     if (here && pause_before) {
         raise(SIGSTOP);
     }
-    const int result = system_calls.flock(fd, operation);
+    const int result = platform::system_posix_calls.flock(fd, operation);
     if (here && !pause_before) {
         raise(SIGSTOP);
     }

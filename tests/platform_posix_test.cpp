@@ -19,13 +19,16 @@
 #include <string>
 #include <vector>
 
+#include "documented.h"
 #include "private_device.h"
+#include "process_harness.h"
 #include "report/platform.h"
 #include "report/posix_calls.h"
 #include "report/text_file.h"
 
 namespace fs = std::filesystem;
 namespace platform = vorn::platform;
+using vorn::testing::file_bytes;
 
 namespace {
 
@@ -56,7 +59,6 @@ struct Fault {
     Meanwhile meanwhile = Meanwhile::nothing;
 };
 
-const platform::PosixCalls system_calls = platform::posix_calls;
 std::vector<Fault> faults;
 int calls_made[static_cast<int>(Call::count)];
 // Every call in the order made.
@@ -122,15 +124,24 @@ Result failed(const Fault* fault) {
     return -1;
 }
 
+// An entry of the table that fails as planned and otherwise makes the
+// system's own call: one for each call whose only fault is a failure.
+template <Call call, auto entry>
+struct Failing;
+
+template <Call call, typename Result, typename... Arguments,
+          Result (*platform::PosixCalls::*entry)(Arguments...)>
+struct Failing<call, entry> {
+    static Result make(Arguments... arguments) {
+        const Fault* fault = planned(call);
+        return fault != nullptr ? failed<Result>(fault)
+                                : (platform::system_posix_calls.*entry)(arguments...);
+    }
+};
+
 const platform::PosixCalls faulty_calls = {
-    [](const char* name, int flags, mode_t mode) {
-        const Fault* fault = planned(Call::open);
-        return fault != nullptr ? failed<int>(fault) : system_calls.open(name, flags, mode);
-    },
-    [](int fd, void* buffer, size_t size) {
-        const Fault* fault = planned(Call::read);
-        return fault != nullptr ? failed<ssize_t>(fault) : system_calls.read(fd, buffer, size);
-    },
+    Failing<Call::open, &platform::PosixCalls::open>::make,
+    Failing<Call::read, &platform::PosixCalls::read>::make,
     [](int fd, const void* data, size_t size) -> ssize_t {
         const Fault* fault = planned(Call::write);
         if (fault != nullptr && fault->outcome == Outcome::fail) {
@@ -147,30 +158,18 @@ const platform::PosixCalls faulty_calls = {
             standard_output.append(static_cast<const char*>(data), size);
             return static_cast<ssize_t>(size);
         }
-        return system_calls.write(fd, data, size);
+        return platform::system_posix_calls.write(fd, data, size);
     },
     [](int fd) {
         // As the kernel does, a failing close still releases the descriptor.
         const Fault* fault = planned(Call::close);
-        const int result = system_calls.close(fd);
+        const int result = platform::system_posix_calls.close(fd);
         return fault != nullptr ? failed<int>(fault) : result;
     },
-    [](int fd, struct stat* status) {
-        const Fault* fault = planned(Call::fstat);
-        return fault != nullptr ? failed<int>(fault) : system_calls.fstat(fd, status);
-    },
-    [](const char* name, struct stat* status) {
-        const Fault* fault = planned(Call::stat);
-        return fault != nullptr ? failed<int>(fault) : system_calls.stat(name, status);
-    },
-    [](int fd, int operation) {
-        const Fault* fault = planned(Call::flock);
-        return fault != nullptr ? failed<int>(fault) : system_calls.flock(fd, operation);
-    },
-    [](int fd, off_t length) {
-        const Fault* fault = planned(Call::ftruncate);
-        return fault != nullptr ? failed<int>(fault) : system_calls.ftruncate(fd, length);
-    },
+    Failing<Call::fstat, &platform::PosixCalls::fstat>::make,
+    Failing<Call::stat, &platform::PosixCalls::stat>::make,
+    Failing<Call::flock, &platform::PosixCalls::flock>::make,
+    Failing<Call::ftruncate, &platform::PosixCalls::ftruncate>::make,
     [](int number, const struct sigaction* action, struct sigaction* previous) {
         const Fault* fault = planned(Call::sigaction);
         if (fault != nullptr) {
@@ -179,17 +178,9 @@ const platform::PosixCalls faulty_calls = {
         if (action != nullptr && action->sa_handler == SIG_IGN) {
             signals_ignored.push_back(number);
         }
-        return system_calls.sigaction(number, action, previous);
+        return platform::system_posix_calls.sigaction(number, action, previous);
     },
 };
-
-std::optional<std::string> file_bytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return std::nullopt;
-    }
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 const char* const earlier_report = "earlier report\r\n";
 
@@ -197,9 +188,6 @@ const char* const earlier_report = "earlier report\r\n";
 class PosixPlatform : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "vorn-platform-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
         input_ = (folder_ / "vorn.in").string();
         output_ = (folder_ / "vorn.out").string();
         output_path = output_;
@@ -208,10 +196,8 @@ protected:
         platform::posix_calls = faulty_calls;
     }
     void TearDown() override {
-        platform::posix_calls = system_calls;
+        platform::posix_calls = platform::system_posix_calls;
         vorn::io_status = 0;
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
     }
 
     static void plan(std::vector<Fault> planned_faults) {
@@ -231,44 +217,38 @@ protected:
         return file;
     }
 
-    fs::path folder_;
+    const vorn::testing::ScratchFolder folder_{"vorn-platform"};
     std::string input_;
     std::string output_;
     bool is_device_ = false;
 };
 
-struct MappedError {
-    int error;
-    platform::ErrorCode code;
-};
-
-// Every errno the mapping names, and one it does not.
-const MappedError mapped_errors[] = {
-    {ENOENT, 2}, {ENOTDIR, 3}, {ELOOP, 3},  {ENAMETOOLONG, 3}, {EMFILE, 4},  {ENFILE, 4},
-    {EACCES, 5}, {EPERM, 5},   {EISDIR, 5}, {EROFS, 150},      {EXDEV, 162}, {EIO, 162},
-};
+// Every errno the mapping names, and two it does not.
+const int mapped_errors[] = {ENOENT, ENOTDIR, ELOOP,  ENAMETOOLONG, EMFILE, ENFILE,
+                             EACCES, EPERM,   EISDIR, EROFS,        EXDEV,  EIO};
 
 TEST_F(PosixPlatform, MapsEachErrnoOfAFailedOpenCreateOrRead) {
-    for (const MappedError& m : mapped_errors) {
+    for (const int error : mapped_errors) {
+        const int code = vorn::documented::posix_code(error);
         platform::FileHandle file = -1;
-        plan({{Call::open, 1, Outcome::fail, m.error}});
-        EXPECT_EQ(platform::open_input(input_.c_str(), file), m.code) << "open, errno " << m.error;
+        plan({{Call::open, 1, Outcome::fail, error}});
+        EXPECT_EQ(platform::open_input(input_.c_str(), file), code) << "open, errno " << error;
 
-        plan({{Call::open, 1, Outcome::fail, m.error}});
-        EXPECT_EQ(platform::create_output(output_.c_str(), file, is_device_), m.code)
-            << "create, errno " << m.error;
-        EXPECT_FALSE(fs::exists(output_)) << "errno " << m.error;
+        plan({{Call::open, 1, Outcome::fail, error}});
+        EXPECT_EQ(platform::create_output(output_.c_str(), file, is_device_), code)
+            << "create, errno " << error;
+        EXPECT_FALSE(fs::exists(output_)) << "errno " << error;
 
         // A read's EIO is a read fault; any other errno maps as for an open.
         file = open_input();
-        plan({{Call::read, 1, Outcome::fail, m.error}});
+        plan({{Call::read, 1, Outcome::fail, error}});
         unsigned char buffer[16];
         std::uint32_t transferred = 99;
         EXPECT_EQ(platform::read_some(file, buffer, sizeof buffer, transferred),
-                  m.error == EIO ? 161 : m.code)
-            << "read, errno " << m.error;
+                  error == EIO ? vorn::documented::code::read_fault : code)
+            << "read, errno " << error;
         EXPECT_EQ(transferred, 0u);
-        EXPECT_EQ(made(Call::read), 1) << "read, errno " << m.error << ": not retried";
+        EXPECT_EQ(made(Call::read), 1) << "read, errno " << error << ": not retried";
         platform::close_file(file);
     }
 }

@@ -18,7 +18,7 @@ namespace vorn::platform {
 
 // The system's own functions, constant-initialised, so the program starts with
 // no constructor to run; open is variadic and needs a fixed signature.
-PosixCalls posix_calls = {
+constexpr PosixCalls system_posix_calls = {
     [](const char* name, int flags, mode_t mode) { return ::open(name, flags, mode); },
     ::read,
     ::write,
@@ -29,6 +29,8 @@ PosixCalls posix_calls = {
     ::ftruncate,
     ::sigaction,
 };
+
+PosixCalls posix_calls = system_posix_calls;
 
 namespace {
 

@@ -8,7 +8,7 @@ namespace vorn::platform {
 
 // Each entry forwards to kernel32. Taking the address of an imported function
 // would need a constructor at start-up; these are constant-initialised.
-Win32Calls win32_calls = {
+constexpr Win32Calls kernel32_calls = {
     [](LPCSTR name, DWORD access, DWORD share_mode, DWORD disposition) {
         return CreateFileA(name, access, share_mode, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
                            nullptr);
@@ -23,6 +23,8 @@ Win32Calls win32_calls = {
     [](HANDLE file) { return GetFileType(file); },
     [](DWORD which) { return GetStdHandle(which); },
 };
+
+Win32Calls win32_calls = kernel32_calls;
 
 namespace {
 

@@ -1,7 +1,9 @@
-// The POSIX system calls that platform_posix.cpp makes, each through this one
-// table. The program leaves the table as it is, so every entry calls the
-// system; a test may point an entry at its own function to make the call fail
-// (setting errno) or misbehave, and put it back afterwards.
+// The POSIX system calls that platform_posix.cpp makes on files and signals,
+// each through this one table. The program starts with `posix_calls` equal to
+// `system_posix_calls` and leaves it so; a test may point an entry at its own
+// function, to make the call fail (setting errno) or misbehave, and restores
+// the table from `system_posix_calls`. Only _exit, which ends the process,
+// bypasses the table: a test of the platform never calls end_process.
 #pragma once
 
 #include <signal.h>
@@ -22,6 +24,9 @@ struct PosixCalls {
     int (*sigaction)(int number, const struct sigaction* action, struct sigaction* previous);
 };
 
+// The system's own functions.
+extern const PosixCalls system_posix_calls;
+// What the platform calls.
 extern PosixCalls posix_calls;
 
 }  // namespace vorn::platform

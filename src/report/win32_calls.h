@@ -1,7 +1,11 @@
-// The kernel32 calls that platform_win32.cpp makes, each through this one
-// table. The program leaves the table as it is, so every entry calls Windows;
-// a test may point an entry at its own function to make the call fail (with
-// SetLastError) or misbehave, and put it back afterwards.
+// The kernel32 calls that platform_win32.cpp makes on files and handles, each
+// through this one table. The program starts with `win32_calls` equal to
+// `kernel32_calls` and leaves it so; a test may point an entry at its own
+// function, to make the call fail (with SetLastError) or misbehave, and
+// restores the table from `kernel32_calls`. Two calls bypass the table:
+// GetLastError, which reads what the call before it (a test's own included)
+// left, and ExitProcess, which ends the process and which a test of the
+// platform never reaches.
 #pragma once
 
 #include <windows.h>
@@ -17,6 +21,9 @@ struct Win32Calls {
     HANDLE (*get_std_handle)(DWORD which);
 };
 
+// The entries that forward to kernel32.
+extern const Win32Calls kernel32_calls;
+// What the platform calls.
 extern Win32Calls win32_calls;
 
 }  // namespace vorn::platform

@@ -17,7 +17,7 @@ namespace platform = vorn::platform;
 
 namespace {
 
-const platform::Win32Calls kernel32_calls = platform::win32_calls;
+using platform::kernel32_calls;
 
 // The error number the next failed call leaves for GetLastError.
 DWORD planned_error = 0;

@@ -1,0 +1,147 @@
+// Runs against the machine's limits: a file system mounted read-only or full,
+// a file-size limit, and no file descriptor left.
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+
+#include "runner.h"
+
+namespace vorn::end_to_end {
+namespace {
+
+// Past the limit on a file's size, a write fails as a shortfall, with the
+// report, rather than raising SIGXFSZ. What was written stays, even where an
+// earlier report was: here nothing.
+TEST(Run, AFileSizeLimitIsAShortfall) {
+    if (runner().under_wine()) {
+        // Seen with Wine 8: the wineserver creates the file, and the write of
+        // the program's WriteFile then kills the wine process with SIGXFSZ.
+        GTEST_SKIP() << "Windows has no file-size limit, and Wine leaves SIGXFSZ at its default";
+    }
+    for (const bool earlier : {false, true}) {
+        RunFolder folder;
+        write_file(folder / "vorn.in", "1 100\r\n");
+        if (earlier) {
+            write_file(folder / "vorn.out", earlier_report);
+        }
+        const RunResult result = folder.run([] {
+            // Nor would a coverage build's profile fit: it is given up.
+            if (std::getenv("LLVM_PROFILE_FILE") != nullptr) {
+                setenv("LLVM_PROFILE_FILE", "/dev/null", 1);
+            }
+            const rlimit nothing = {0, 0};
+            setrlimit(RLIMIT_FSIZE, &nothing);
+        });
+        expect_stop(result, 101, location::close_output, "a file-size limit of 0");
+        EXPECT_EQ(file_bytes(folder / "vorn.out"), "") << earlier;
+    }
+}
+
+// A tmpfs mounted over a run folder, unmounted (lazily, should anything in it
+// still be open) when the case ends.
+class Tmpfs {
+public:
+    Tmpfs(const RunFolder& folder, const char* options) : path_(folder.path()) {
+        if (mount("tmpfs", path_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options) != 0) {
+            throw std::runtime_error("could not mount a tmpfs");
+        }
+    }
+    ~Tmpfs() { umount2(path_.c_str(), MNT_DETACH); }
+    Tmpfs(const Tmpfs&) = delete;
+    Tmpfs& operator=(const Tmpfs&) = delete;
+
+    void remount_read_only() const {
+        if (mount("tmpfs", path_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV,
+                  nullptr) != 0) {
+            throw std::runtime_error("could not remount the tmpfs read-only");
+        }
+    }
+
+private:
+    fs::path path_;
+};
+
+// Why a mounted file system cannot be arranged for this build, or empty.
+std::string why_no_mount() {
+    if (runner().under_wine()) {
+        // Run by hand without a running wineserver, wine starts one in this
+        // namespace, and the cases run (a read-only file system then gives 5).
+        return "the test run's persistent wineserver opens the files, and it lives "
+               "outside the mount namespace this mount is made in";
+    }
+    return runner().cannot_mount;
+}
+
+TEST(Run, StopsOnAReadOnlyFileSystem) {
+    if (const std::string why = why_no_mount(); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
+    for (const OutputAfter output : {OutputAfter::absent, OutputAfter::untouched}) {
+        RunFolder folder;
+        const Tmpfs tmpfs(folder, "size=64k,mode=0777");
+        write_file(folder / "vorn.in", "1 100\r\n");
+        if (output == OutputAfter::untouched) {
+            write_file(folder / "vorn.out", earlier_report);
+        }
+        tmpfs.remount_read_only();
+        expect_stop(folder.run(), 150, location::create_output, "read-only file system");
+        if (output == OutputAfter::untouched) {
+            EXPECT_EQ(file_bytes(folder / "vorn.out"), earlier_report);
+        } else {
+            EXPECT_FALSE(fs::exists(folder / "vorn.out"));
+        }
+    }
+}
+
+TEST(Run, StopsOnAFullDiskWithWhatWasWritten) {
+    if (const std::string why = why_no_mount(); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
+    RunFolder folder;
+    const Tmpfs tmpfs(folder, "size=64k,mode=0777");
+    write_file(folder / "vorn.in", "1 100\r\n");
+    // Fills every block that is left.
+    const int filler = open((folder / "filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(filler, 0);
+    const std::string block(4096, 'x');
+    while (write(filler, block.data(), block.size()) > 0) {
+    }
+    while (write(filler, block.data(), 1) > 0) {
+    }
+    close(filler);
+    expect_stop(folder.run(), 101, location::close_output, "full disk");
+    EXPECT_EQ(file_bytes(folder / "vorn.out"), "")
+        << "the report was due at close, and nothing fit";
+}
+
+TEST(Run, StopsWhenNoFileDescriptorIsLeft) {
+    if (!runner().launcher().empty()) {
+        GTEST_SKIP() << runner().launcher().front()
+                     << " needs descriptors of its own to start a program";
+    }
+    RunFolder folder;
+    write_file(folder / "vorn.in", "1 100\r\n");
+    const RunResult result = folder.run([] {
+        // Standard input, output and error take the only three descriptors.
+        const rlimit three = {3, 3};
+        setrlimit(RLIMIT_NOFILE, &three);
+    });
+    // 127: the dynamic loader's status when it cannot load the program's libraries.
+    if (result.status == 127 && result.standard_output.empty()) {
+        GTEST_SKIP() << "this build of the program is linked dynamically, and the loader needs a "
+                        "descriptor before the program starts: "
+                     << result.standard_error;
+    }
+    expect_stop(result, 4, location::open_input, "no descriptor left");
+    EXPECT_FALSE(fs::exists(folder / "vorn.out"));
+}
+
+}  // namespace
+}  // namespace vorn::end_to_end

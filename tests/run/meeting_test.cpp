@@ -1,0 +1,280 @@
+// A failing run frozen by strace just after a chosen call while a second run
+// does its whole work or a user changes "vorn.out", then let go: whatever
+// another wrote must stay.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "traced_calls.h"
+
+namespace vorn::end_to_end {
+namespace {
+
+// The calls of a run that the meetings below fail or stop just after, as
+// strace's inject= names them ("name:when=turn"), from traces of clean runs.
+enum class Step { create, output_lock, output_fstat, name_check, truncate, output_close };
+
+std::map<Step, std::string> steps_of(const std::vector<TracedCall>& calls) {
+    std::map<Step, std::string> steps;
+    for (const TracedCall& call : calls) {
+        const bool opens = call.name == "open" || call.name == "openat";
+        std::optional<Step> step;
+        if (call.purpose == Purpose::create_output && opens) {
+            step = Step::create;
+        } else if (call.purpose == Purpose::create_output && call.name == "flock") {
+            step = Step::output_lock;
+        } else if (call.purpose == Purpose::create_output && is_stat_call(call.name)) {
+            step = Step::output_fstat;
+        } else if (call.purpose == Purpose::name_check) {
+            step = Step::name_check;
+        } else if (call.name == "ftruncate") {
+            step = Step::truncate;
+        } else if (call.purpose == Purpose::close_output) {
+            step = Step::output_close;
+        }
+        if (step) {
+            steps.emplace(*step, call.name + ":when=" + std::to_string(call.turn));
+        }
+    }
+    return steps;
+}
+
+// Waits until strace says the run it traces has stopped at an injected SIGSTOP.
+void wait_until_frozen(const Running& traced, const fs::path& trace) {
+    for (int waited_ms = 0; waited_ms < 60000; ++waited_ms) {
+        if (file_bytes(trace).value_or("").find("--- stopped by SIGSTOP ---") !=
+            std::string::npos) {
+            return;
+        }
+        siginfo_t ended{};
+        if (waitid(P_PID, static_cast<id_t>(traced.pid), &ended, WEXITED | WNOHANG | WNOWAIT) ==
+                0 &&
+            ended.si_pid == traced.pid) {
+            throw std::runtime_error("the traced run ended instead of stopping");
+        }
+        usleep(1000);
+    }
+    throw std::runtime_error("the traced run did not stop within a minute");
+}
+
+// The reading end of the FIFO that a meeting puts in place of "vorn.out".
+int fifo_reader = -1;
+
+// A failing run and what happens while it is stopped just after a chosen
+// call: a second run does its whole work, or a user changes "vorn.out".
+struct Meeting {
+    const char* what;
+    std::function<void(const RunFolder&)> arrange;        // beside "vorn.in"
+    std::vector<std::pair<Step, const char*>> first_run;  // strace's error= or signal=
+    std::function<void(const RunFolder&)> meanwhile;
+    bool second_run;
+    int code;
+    std::uint32_t location;
+    std::function<bool(const RunFolder&)> left;  // what the folder must hold afterwards
+};
+
+bool report_left(const RunFolder& folder) {
+    return file_bytes(folder / "vorn.out") == report_for_1_100;
+}
+
+// Two real runs, or a run and a user, made to meet in each order that once
+// removed what another had written: the failing run is frozen by strace just
+// after one call and goes on once the other is done. Whenever a run reports
+// success, its seven lines are in "vorn.out", and what a user put there stays.
+TEST(Concurrent, NoFailingRunRemovesWhatAnotherWrote) {
+    if (const std::string why = why_no_strace(); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
+    const auto earlier_output = [](const RunFolder& folder) {
+        write_file(folder / "vorn.out", earlier_report);
+    };
+    std::map<Step, std::string> steps = steps_of(traced_file_calls(
+        [](const RunFolder& folder) { write_file(folder / "vorn.in", "1 100\r\n"); }));
+    // A file the run has just made is not truncated; one that was there is.
+    steps.merge(steps_of(traced_file_calls([&earlier_output](const RunFolder& folder) {
+        write_file(folder / "vorn.in", "1 100\r\n");
+        earlier_output(folder);
+    })));
+    ASSERT_EQ(steps.size(), 6u) << "the output's calls were not all found in the traces";
+
+    const auto nothing = [](const RunFolder&) {};
+    const char* const fails = "error=EIO";
+    const char* const stops = "signal=SIGSTOP";
+    const char* const fails_and_stops = "error=EIO:signal=SIGSTOP";
+    static const std::string users_bytes = "a user's own file\r\n";
+    const auto user_renames_a_file_onto_it = [](const RunFolder& folder) {
+        write_file(folder / "user's file", users_bytes);
+        fs::rename(folder / "user's file", folder / "vorn.out");
+    };
+    const auto users_file_left = [](const RunFolder& folder) {
+        return file_bytes(folder / "vorn.out") == users_bytes;
+    };
+    const Meeting meetings[] = {
+        // The close gives up the lock: the second run's report must stay.
+        {"the failing run closes before the second run",
+         nothing,
+         {{Step::name_check, fails}, {Step::output_close, stops}},
+         nothing,
+         true,
+         162,
+         location::create_output,
+         report_left},
+        // The last call of a failing create before its close: a user's file
+        // renamed onto the name just then, or another run's report written
+        // where no lock keeps it out, must stay.
+        {"a user renames a file onto it after the failing run's last look at the name",
+         nothing,
+         {{Step::name_check, fails_and_stops}},
+         user_renames_a_file_onto_it,
+         false,
+         162,
+         location::create_output,
+         users_file_left},
+        {"on a file system that cannot lock, the second run writes after the last look",
+         nothing,
+         {{Step::output_lock, "error=ENOLCK"}, {Step::name_check, fails_and_stops}},
+         nothing,
+         true,
+         162,
+         location::create_output,
+         report_left},
+        // The second run writes between the first run's create and its lock:
+        // the file is no longer empty, or the name check cannot be made.
+        {"the creator locks late and cannot truncate",
+         nothing,
+         {{Step::create, stops}, {Step::truncate, fails}},
+         nothing,
+         true,
+         162,
+         location::create_output,
+         report_left},
+        {"the creator locks late and its fstat fails",
+         nothing,
+         {{Step::create, stops}, {Step::output_fstat, fails}},
+         nothing,
+         true,
+         162,
+         location::create_output,
+         report_left},
+        {"the creator locks late and its name check fails",
+         nothing,
+         {{Step::create, stops}, {Step::name_check, fails}},
+         nothing,
+         true,
+         162,
+         location::create_output,
+         report_left},
+        // A user's link or file in the name's place is not the run's own.
+        {"a user puts a looping link in its place before the name check",
+         nothing,
+         {{Step::output_fstat, stops}},
+         [](const RunFolder& folder) {
+             fs::remove(folder / "vorn.out");
+             fs::create_symlink("vorn.out", folder / "vorn.out");
+         },
+         false,
+         3,
+         location::create_output,
+         [](const RunFolder& folder) { return fs::is_symlink(folder / "vorn.out"); }},
+        {"a user puts a file in its place after the name check",
+         earlier_output,
+         {{Step::name_check, stops}, {Step::truncate, fails}},
+         user_renames_a_file_onto_it,
+         false,
+         162,
+         location::create_output,
+         users_file_left},
+        // A file the run did not create, even an empty one, is never removed.
+        {"an empty vorn.out was there before",
+         [](const RunFolder& folder) { write_file(folder / "vorn.out", ""); },
+         {{Step::truncate, fails}},
+         nothing,
+         false,
+         162,
+         location::create_output,
+         [](const RunFolder& folder) { return file_bytes(folder / "vorn.out") == ""; }},
+        {"vorn.out is a dangling link",
+         [](const RunFolder& folder) { fs::create_symlink("target", folder / "vorn.out"); },
+         {{Step::truncate, fails}},
+         nothing,
+         false,
+         162,
+         location::create_output,
+         [](const RunFolder& folder) {
+             return fs::is_symlink(folder / "vorn.out") && file_bytes(folder / "target") == "";
+         }},
+        // A pipe whose reader has gone fails the write rather than ending the run.
+        {"vorn.out is a FIFO whose reader goes",
+         [](const RunFolder& folder) {
+             const std::string fifo = (folder / "vorn.out").string();
+             if (mkfifo(fifo.c_str(), 0644) != 0) {
+                 throw std::runtime_error("mkfifo failed");
+             }
+             fifo_reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+         },
+         {{Step::output_fstat, stops}},
+         [](const RunFolder&) { close(fifo_reader); },
+         false,
+         101,
+         location::close_output,
+         [](const RunFolder& folder) {
+             return fs::is_fifo(fs::symlink_status(folder / "vorn.out"));
+         }},
+    };
+    for (const Meeting& m : meetings) {
+        RunFolder folder;
+        write_file(folder / "vorn.in", "1 100\r\n");
+        m.arrange(folder);
+        const fs::path trace =
+            folder.path().parent_path() / (folder.path().filename().string() + ".trace");
+        std::vector<std::string> injections;
+        bool frozen = false;
+        for (const auto& [step, action] : m.first_run) {
+            injections.push_back(steps.at(step) + ":" + action);
+            frozen = frozen || std::string(action).find(stops) != std::string::npos;
+        }
+        // A process group of its own, so that SIGCONT reaches the frozen run.
+        const Running first = folder.start(
+            [] {
+                setpgid(0, 0);
+                no_leak_check();
+            },
+            {}, under_strace(trace, injections));
+        std::optional<RunResult> second;
+        if (frozen) {
+            wait_until_frozen(first, trace);
+            m.meanwhile(folder);
+            if (m.second_run) {
+                second = folder.run();
+            }
+            kill(-first.pid, SIGCONT);
+        }
+        expect_stop(finish(first), m.code, m.location, m.what);
+        fs::remove(trace);
+        if (second) {
+            EXPECT_TRUE(second->status == 0 || second->status == 5) << m.what;
+            if (second->status == 0) {
+                EXPECT_TRUE(report_left(folder)) << m.what << ": the second run succeeded";
+            }
+        }
+        EXPECT_TRUE(m.left(folder)) << m.what;
+    }
+}
+
+// A tmpfs mounted over a run folder, unmounted (lazily, should anything in it
+
+}  // namespace
+}  // namespace vorn::end_to_end

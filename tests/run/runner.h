@@ -1,0 +1,85 @@
+// What the end-to-end cases share: how the runner was started (the command
+// that starts the program under test, and what its build offers besides), a
+// fresh folder that runs the program, and the report a stop must write.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "documented.h"
+#include "process_harness.h"
+
+namespace vorn::end_to_end {
+
+namespace fs = std::filesystem;
+namespace location = documented::location;
+using testing::ChildSetUp;
+using testing::file_bytes;
+using testing::finish;
+using testing::make_pipe;
+using testing::make_temporary_folder;
+using testing::Output;
+using testing::Running;
+using testing::RunResult;
+using testing::start_in;
+using testing::status_no_program;
+using testing::status_of;
+using testing::Streams;
+using testing::write_file;
+
+// The runner's command line: the program's command follows "--", so the same
+// cases run against any build of it.
+struct Runner {
+    // The program as a user starts it, through wine or an emulator where the
+    // build needs one.
+    std::vector<std::string> program_command;
+    // A Windows program that holds a file open; empty for a POSIX build.
+    std::string windows_holder;
+    // The POSIX program built to stop itself at a chosen flock (paused_run),
+    // or empty when the runner was not given one.
+    std::string paused_program;
+    // Why this process may not mount file systems of its own, or empty when
+    // it may: as root it moves into a mount namespace of its own at start, so
+    // that every mount it makes dies with it.
+    std::string cannot_mount;
+
+    bool under_wine() const { return !windows_holder.empty(); }
+    // What starts the program before its own path: wine, an emulator, or nothing.
+    std::vector<std::string> launcher() const;
+    // The command that starts another program of this build the way the
+    // program is started.
+    std::vector<std::string> launched(std::initializer_list<std::string> words) const;
+};
+
+// Set once, from the command line, before any case runs.
+Runner& runner();
+
+// A fresh folder that the program runs in, removed afterwards.
+class RunFolder : public testing::ScratchFolder {
+public:
+    RunFolder() : ScratchFolder("vorn-run") {}
+
+    // Starts the program with no arguments beyond the command, standard input
+    // from /dev/null and both outputs captured, unless the streams say otherwise.
+    Running start(const ChildSetUp& set_up = {}, const Streams& streams = {},
+                  const std::vector<std::string>& command = runner().program_command) const;
+    RunResult run(const ChildSetUp& set_up = {}, const Streams& streams = {}) const;
+};
+
+// The lines of a report: each value in decimal and CR LF.
+std::string lines(std::initializer_list<long long> values);
+
+inline const std::string report_for_1_100 = lines({19, 19, 10, 2, 1, 1, 0});
+inline const char* const earlier_report = "earlier report\r\n";
+
+// What a failing run must leave of "vorn.out".
+enum class OutputAfter { absent, untouched };
+
+// The run stopped with the code at the location: its four-line report and
+// nothing on standard error.
+void expect_stop(const RunResult& result, int code, std::uint32_t location, const char* what);
+
+}  // namespace vorn::end_to_end

@@ -1,0 +1,448 @@
+// Single runs of the program as a user makes them: the counts it writes, the
+// stops on bad input and on files it cannot open or create, links, devices,
+// modes, large inputs and standard streams closed or useless.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "private_device.h"
+#include "runner.h"
+
+namespace vorn::end_to_end {
+namespace {
+
+struct CountCase {
+    const char* input;
+    std::string output;
+};
+
+TEST(Run, WritesTheSevenCounts) {
+    const CountCase cases[] = {
+        {"1 100\r\n", lines({19, 19, 10, 2, 1, 1, 0})},
+        {"1 1000\r\n", lines({271, 271, 181, 54, 36, 36, 4})},
+        {"300 399\r\n", lines({100, 19, 19, 19, 19, 2, 2})},
+        {"309 309\r\n", lines({1, 1, 1, 1, 1, 1, 1})},
+        {"5 5\r\n", lines({0, 0, 0, 0, 0, 0, 0})},
+        {"1 1\r\n", lines({0, 0, 0, 0, 0, 0, 0})},
+        {"10 10\r\n", lines({0, 0, 1, 0, 0, 0, 0})},
+        {"90 109\r\n", lines({2, 11, 11, 1, 1, 2, 0})},
+        {"10 9\r\n", lines({0, 0, 0, 0, 0, 0, 0})},
+        {"40 3\r\n", lines({-12, -4, -3, -1, -1, 0, 0})},
+        {"1 2147483647\r\n",
+         lines({1311833135, 1306452585, 1306452585, 764007576, 764007649, 761023610, 422067326})},
+        {"2147483647 2147483647\r\n", lines({1, 0, 0, 0, 0, 0, 0})},
+        // A = -2147483648 wraps round to 2147483647 when lowered by one.
+        {"-2147483648 100", lines({19 - 1311833135, 19 - 1306452585, 10 - 1306452585, 2 - 764007576,
+                                   1 - 764007649, 1 - 761023610, -422067326})},
+        {"0 100", lines({19, 19, 10, 2, 1, 1, 0})},
+        {"  $1 %1100100 trailing words\n", lines({19, 19, 10, 2, 1, 1, 0})},
+        {"1\n100\n", lines({19, 19, 10, 2, 1, 1, 0})},
+    };
+    for (const CountCase& c : cases) {
+        RunFolder folder;
+        write_file(folder / "vorn.in", c.input);
+        write_file(folder / "vorn.out", "an older, longer report that must be replaced\r\n");
+        const RunResult result = folder.run();
+        EXPECT_EQ(result.status, 0) << c.input;
+        EXPECT_EQ(result.standard_output, "") << c.input;
+        EXPECT_EQ(result.standard_error, "") << c.input;
+        EXPECT_EQ(file_bytes(folder / "vorn.out"), c.output) << c.input;
+        EXPECT_EQ(file_bytes(folder / "vorn.in"), c.input) << "the input is left as it was";
+    }
+}
+
+TEST(Run, TypicalReportIs24Bytes) {
+    RunFolder folder;
+    write_file(folder / "vorn.in", "1 100\r\n");
+    ASSERT_EQ(folder.run().status, 0);
+    EXPECT_EQ(fs::file_size(folder / "vorn.out"), 24u);
+}
+struct FailureCase {
+    const char* what;
+    std::function<void(const RunFolder&)> arrange;
+    int code;
+    std::uint32_t location;
+    OutputAfter output;
+};
+
+void arrange_input(const RunFolder& folder, const char* bytes) {
+    write_file(folder / "vorn.in", bytes);
+}
+
+void run_failure(const FailureCase& c) {
+    RunFolder folder;
+    if (c.output == OutputAfter::untouched) {
+        write_file(folder / "vorn.out", earlier_report);
+    }
+    c.arrange(folder);
+    expect_stop(folder.run(), c.code, c.location, c.what);
+    if (c.output == OutputAfter::untouched) {
+        EXPECT_EQ(file_bytes(folder / "vorn.out"), earlier_report) << c.what;
+    } else {
+        EXPECT_FALSE(fs::exists(fs::symlink_status(folder / "vorn.out"))) << c.what;
+    }
+}
+
+TEST(Run, StopsOnBadInputWithoutTouchingTheOutput) {
+    const auto input = [](const char* bytes) {
+        return [bytes](const RunFolder& folder) { arrange_input(folder, bytes); };
+    };
+    const FailureCase cases[] = {
+        {"empty input", input(""), 106, location::read_bounds, OutputAfter::absent},
+        {"one number and no line end", input("5"), 106, location::read_bounds, OutputAfter::absent},
+        {"a letter", input("5 x\r\n"), 106, location::read_bounds, OutputAfter::untouched},
+        {"a comma", input("1,2\r\n"), 106, location::read_bounds, OutputAfter::untouched},
+        {"too large", input("2147483648 1"), 106, location::read_bounds, OutputAfter::absent},
+        {"byte-order mark",
+         input("\xEF\xBB\xBF"
+               "1 2"),
+         106, location::read_bounds, OutputAfter::untouched},
+        {"missing input", [](const RunFolder&) {}, 2, location::open_input, OutputAfter::absent},
+        {"missing input, output kept", [](const RunFolder&) {}, 2, location::open_input,
+         OutputAfter::untouched},
+        {"input is a folder",
+         [](const RunFolder& folder) { fs::create_directory(folder / "vorn.in"); }, 5,
+         location::open_input, OutputAfter::untouched},
+    };
+    for (const FailureCase& c : cases) {
+        run_failure(c);
+    }
+}
+
+TEST(Run, StopsWhenTheOutputCannotBeCreated) {
+    RunFolder folder;
+    write_file(folder / "vorn.in", "1 100\r\n");
+    fs::create_directory(folder / "vorn.out");
+    expect_stop(folder.run(), 5, location::create_output, "output is a folder");
+    EXPECT_TRUE(fs::is_directory(folder / "vorn.out"));
+}
+
+// Opens the file and takes an exclusive flock on it; gives the descriptor.
+int open_locked(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        throw std::runtime_error("could not lock " + path);
+    }
+    return fd;
+}
+
+// How another Windows program holds a file open for reading.
+enum class Sharing { none, all };
+
+// Holds a file open as another process would, for the platform under test:
+// on Windows a helper program opens it with the share mode and keeps it open
+// until its standard input closes; on POSIX this process takes the flock,
+// which conflicts with the program's own lock on another open of the file.
+class HeldFile {
+public:
+    HeldFile(const RunFolder& folder, const char* name, Sharing sharing = Sharing::none) {
+        if (!runner().under_wine()) {
+            fd_ = open_locked((folder / name).string());
+            return;
+        }
+        // The holder starts the way the program does, through the same launcher.
+        std::vector<std::string> command = runner().launched({runner().windows_holder, name});
+        if (sharing == Sharing::all) {
+            command.emplace_back("sharing");
+        }
+        int to_holder[2];
+        int from_holder[2];
+        make_pipe(to_holder);
+        make_pipe(from_holder);
+        holder_ = start_in(folder.path(), command, to_holder[0], from_holder[1], STDERR_FILENO);
+        close(to_holder[0]);
+        close(from_holder[1]);
+        fd_ = to_holder[1];
+        // The holder says "held" once the file is open, or ends saying nothing.
+        std::string said;
+        char byte = 0;
+        while (said.find('\n') == std::string::npos && read(from_holder[0], &byte, 1) == 1) {
+            said += byte;
+        }
+        close(from_holder[0]);
+        if (said != "held\n") {
+            throw std::runtime_error(std::string("the holder could not open ") + name);
+        }
+    }
+    ~HeldFile() {
+        close(fd_);
+        if (holder_ > 0) {
+            waitpid(holder_, nullptr, 0);
+        }
+    }
+    HeldFile(const HeldFile&) = delete;
+    HeldFile& operator=(const HeldFile&) = delete;
+
+private:
+    int fd_ = -1;
+    pid_t holder_ = -1;
+};
+
+// Each file with the check that its opening is caught at.
+struct FileAndCheck {
+    const char* name;
+    std::uint32_t location;
+};
+const FileAndCheck both_files[] = {{"vorn.in", location::open_input},
+                                   {"vorn.out", location::create_output}};
+
+// On Windows the program's own share mode 0 decides even against a program
+// that shares the file for anything: its reading is what the program denies.
+TEST(Run, StopsWithoutTouchingAFileHeldElsewhere) {
+    std::vector<Sharing> holders = {Sharing::none};
+    if (runner().under_wine()) {
+        holders.push_back(Sharing::all);
+    }
+    for (const Sharing sharing : holders) {
+        for (const FileAndCheck& c : both_files) {
+            const std::string what =
+                std::string(c.name) + (sharing == Sharing::all ? ", held sharing it" : "");
+            RunFolder folder;
+            write_file(folder / "vorn.in", "1 100\r\n");
+            write_file(folder / "vorn.out", earlier_report);
+            const HeldFile held(folder, c.name, sharing);
+            expect_stop(folder.run(), 5, c.location, what.c_str());
+            EXPECT_EQ(file_bytes(folder / "vorn.out"), earlier_report) << what;
+        }
+    }
+}
+
+// Which number a symbolic-link loop gives is the platform's own: Wine gives
+// ERROR_CANT_RESOLVE_FILENAME (1921), whose exit status Linux cuts to 8 bits.
+TEST(Run, StopsOnASymbolicLinkLoopAsAPathNotFound) {
+    if (runner().under_wine()) {
+        GTEST_SKIP() << "the POSIX build maps ELOOP to 3; Windows has its own number for it";
+    }
+    for (const FileAndCheck& c : both_files) {
+        RunFolder folder;
+        write_file(folder / "vorn.in", "1 100\r\n");
+        fs::remove(folder / c.name);
+        fs::create_symlink(c.name, folder / c.name);
+        expect_stop(folder.run(), 3, c.location, c.name);
+        EXPECT_TRUE(fs::is_symlink(folder / c.name)) << c.name;
+    }
+}
+
+// A dangling link as "vorn.out" is followed, as a shell's redirection follows
+// it: its target is made and written, or the open's own code is given.
+TEST(Run, FollowsADanglingLinkAsTheOutput) {
+    RunFolder folder;
+    write_file(folder / "vorn.in", "1 100\r\n");
+    fs::create_symlink("target", folder / "vorn.out");
+    const RunResult result = folder.run();
+    EXPECT_EQ(result.status, 0) << result.standard_output;
+    EXPECT_TRUE(fs::is_symlink(folder / "vorn.out"));
+    EXPECT_EQ(file_bytes(folder / "target"), report_for_1_100);
+
+    RunFolder missing;
+    write_file(missing / "vorn.in", "1 100\r\n");
+    fs::create_symlink("missing/target", missing / "vorn.out");
+    expect_stop(missing.run(), 2, location::create_output, "a link into a missing folder");
+    EXPECT_TRUE(fs::is_symlink(missing / "vorn.out"));
+    EXPECT_FALSE(fs::exists(missing / "missing"));
+}
+// A new "vorn.out" is made as any program makes a file, 0666 less the umask;
+// an earlier one keeps its mode and, when root rewrites another user's file,
+// its owner.
+TEST(Run, ANewOutputTakesTheUmaskAndAnEarlierOneKeepsItsModeAndOwner) {
+    if (runner().under_wine()) {
+        GTEST_SKIP() << "under Wine the wineserver creates the files, with its own umask";
+    }
+    for (const mode_t mask : {mode_t{022}, mode_t{077}}) {
+        RunFolder folder;
+        write_file(folder / "vorn.in", "1 100\r\n");
+        ASSERT_EQ(folder.run([mask] { umask(mask); }).status, 0);
+        struct stat status {};
+        ASSERT_EQ(stat((folder / "vorn.out").c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, 0666 & ~mask) << "umask " << mask;
+    }
+    RunFolder folder;
+    write_file(folder / "vorn.in", "1 100\r\n");
+    write_file(folder / "vorn.out", earlier_report);
+    ASSERT_EQ(chmod((folder / "vorn.out").c_str(), 0640), 0);
+    const bool as_root = geteuid() == 0;
+    if (as_root) {
+        ASSERT_EQ(chown((folder / "vorn.out").c_str(), 65534, 65534), 0);
+    }
+    ASSERT_EQ(folder.run([] { umask(077); }).status, 0);
+    struct stat status {};
+    ASSERT_EQ(stat((folder / "vorn.out").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0640u);
+    EXPECT_EQ(status.st_uid, as_root ? 65534 : geteuid());
+    EXPECT_EQ(file_bytes(folder / "vorn.out"), report_for_1_100);
+}
+
+// Started with standard streams closed, the program's files take their
+// descriptors: the run goes on as usual, and a report that has nowhere to go
+// is lost rather than written into a file that holds one of them.
+TEST(Run, RunsAsUsualWithItsStandardStreamsClosed) {
+    struct Case {
+        const char* what;
+        Streams streams;
+    };
+    const Case cases[] = {
+        {"standard input closed", {.input_closed = true}},
+        {"standard output closed", {.output = Output::closed}},
+        {"all three closed",
+         {.input_closed = true, .output = Output::closed, .error_closed = true}},
+    };
+    for (const Case& c : cases) {
+        const bool all_closed = c.streams.input_closed && c.streams.error_closed;
+        if (all_closed && runner().under_wine()) {
+            // Seen with Wine 8: a failing run exits with 0 there, whatever its code.
+            std::printf(
+                "skipped under Wine, %s: Wine's own descriptors take 0 to 2 and the "
+                "exit status of a failing run is lost\n",
+                c.what);
+            continue;
+        }
+        const bool report_seen = c.streams.output == Output::captured;
+        RunFolder folder;
+        write_file(folder / "vorn.in", "1 100\r\n");
+        const RunResult success = folder.run({}, c.streams);
+        EXPECT_EQ(success.status, 0) << c.what;
+        EXPECT_EQ(success.standard_output, "") << c.what;
+        EXPECT_EQ(file_bytes(folder / "vorn.out"), report_for_1_100) << c.what;
+
+        // A stop while "vorn.in" is open, and one once "vorn.out" failed to open.
+        struct Stop {
+            const char* input;
+            bool output_is_a_folder;
+            int code;
+            std::uint32_t location;
+        };
+        for (const Stop& stop : {Stop{"5 x\r\n", false, 106, location::read_bounds},
+                                 Stop{"1 100\r\n", true, 5, location::create_output}}) {
+            RunFolder failing;
+            write_file(failing / "vorn.in", stop.input);
+            if (stop.output_is_a_folder) {
+                fs::create_directory(failing / "vorn.out");
+            }
+            const RunResult result = failing.run({}, c.streams);
+            if (report_seen) {
+                expect_stop(result, stop.code, stop.location, c.what);
+            } else {
+                EXPECT_EQ(result.status, stop.code) << c.what;
+            }
+            EXPECT_EQ(file_bytes(failing / "vorn.in"), stop.input) << c.what;
+            EXPECT_EQ(fs::is_directory(failing / "vorn.out"), stop.output_is_a_folder) << c.what;
+            EXPECT_FALSE(fs::is_regular_file(failing / "vorn.out")) << c.what;
+        }
+    }
+}
+
+// A vorn.in past 4 GiB, whose first line holds the numbers, reads as any
+// other: with 64-bit file offsets even where a word is 32 bits. The rest of
+// the file is a hole, so it takes no room on the disk.
+TEST(Run, ReadsAnInputLargerThan4GiB) {
+    RunFolder folder;
+    write_file(folder / "vorn.in", "1 100\r\n");
+    std::error_code error;
+    fs::resize_file(folder / "vorn.in", (std::uintmax_t{5} << 30) + 7, error);
+    if (error) {
+        GTEST_SKIP() << "this file system holds no 5 GiB file: " << error.message();
+    }
+    const RunResult result = folder.run();
+    EXPECT_EQ(result.status, 0) << result.standard_output;
+    EXPECT_EQ(file_bytes(folder / "vorn.out"), report_for_1_100);
+}
+
+// Holds an flock on a device, as any other process on the machine may; a run
+// must not take that for a file held elsewhere. The device is a node of the
+// run folder's own with the numbers of the system's, so that the lock meets
+// no other test or process; where no such node can be made, the system's own
+// device stands in, unlocked, and why_unlocked() says why.
+class LockedDevice {
+public:
+    LockedDevice(const RunFolder& folder, const char* like) : path_(folder / "device") {
+        why_unlocked_ = vorn::testing::make_private_device(like, path_.string());
+        if (why_unlocked_.empty()) {
+            fd_ = open_locked(path_.string());
+        } else {
+            path_ = like;
+        }
+    }
+    ~LockedDevice() {
+        if (fd_ >= 0) {
+            close(fd_);
+        }
+    }
+    LockedDevice(const LockedDevice&) = delete;
+    LockedDevice& operator=(const LockedDevice&) = delete;
+
+    const fs::path& path() const { return path_; }
+    const std::string& why_unlocked() const { return why_unlocked_; }
+
+private:
+    fs::path path_;
+    std::string why_unlocked_;
+    int fd_ = -1;
+};
+
+// The full device takes no byte; Wine hands it to a Windows program as a
+// character device too.
+TEST(Run, ShortWriteToADeviceStopsAfterTheFirstLine) {
+    RunFolder folder;
+    write_file(folder / "vorn.in", "1 100\r\n");
+    const LockedDevice full(folder, "/dev/full");
+    if (!full.why_unlocked().empty()) {
+        std::printf("the full device is not locked: %s\n", full.why_unlocked().c_str());
+    }
+    fs::create_symlink(full.path(), folder / "vorn.out");
+    expect_stop(folder.run(), 101, location::first_line, "output is the full device");
+}
+
+TEST(Run, WritesToADeviceThatAnotherProcessHasLocked) {
+    RunFolder folder;
+    write_file(folder / "vorn.in", "1 100\r\n");
+    const LockedDevice null(folder, "/dev/null");
+    if (!null.why_unlocked().empty()) {
+        GTEST_SKIP() << null.why_unlocked();
+    }
+    fs::create_symlink(null.path(), folder / "vorn.out");
+    const RunResult result = folder.run();
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.standard_output, "");
+}
+
+// The exit status is the error code whatever standard output does with the
+// report: a pipe nobody reads (which would raise SIGPIPE), no standard output
+// at all, or one that takes no byte.
+TEST(Run, TheExitStatusSurvivesAStandardOutputThatTakesNothing) {
+    struct Case {
+        const char* what;
+        Output output;
+    };
+    const Case cases[] = {{"a pipe whose reader has gone", Output::broken_pipe},
+                          {"standard output closed", Output::closed},
+                          {"standard output /dev/full", Output::full}};
+    for (const Case& c : cases) {
+        for (const auto& [input, code] : {std::pair<const char*, int>{nullptr, 2},
+                                          std::pair<const char*, int>{"5 x\r\n", 106}}) {
+            RunFolder folder;
+            if (input != nullptr) {
+                write_file(folder / "vorn.in", input);
+            }
+            const RunResult result = folder.run({}, {.output = c.output});
+            EXPECT_EQ(result.status, code) << c.what;
+            EXPECT_EQ(result.standard_error, "") << c.what;
+            EXPECT_FALSE(fs::exists(folder / "vorn.out")) << c.what;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vorn::end_to_end

@@ -1,0 +1,122 @@
+// Every file call of the shipped program, as a trace of a clean run lists
+// them, failed once by strace with each errno, against what the README says
+// of the codes, the checks and the files left behind.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "traced_calls.h"
+
+namespace vorn::end_to_end {
+namespace {
+
+// The errnos of the README's table, and a few it does not name.
+const int injected_errors[] = {ENOENT, ENOTDIR,   ELOOP, ENAMETOOLONG, EMFILE, ENFILE, EACCES,
+                               EPERM,  EISDIR,    EROFS, EIO,          ENOSPC, EDQUOT, EXDEV,
+                               EBADF,  EOVERFLOW, EINTR, EAGAIN,       ENOLCK, EINVAL};
+
+struct InjectedOutcome {
+    int status;  // 0, or the code of the stop
+    std::uint32_t location;
+    std::optional<std::string> output;
+};
+
+const InjectedOutcome success = {0, 0, report_for_1_100};
+
+// What a run must end with when this call fails once with the errno,
+// stated from the README's tables: the codes, the checks, and what each
+// failure leaves of "vorn.out" (`earlier` when one was there before).
+InjectedOutcome outcome_of(const TracedCall& call, int error,
+                           const std::optional<std::string>& earlier) {
+    const bool opens = call.name == "open" || call.name == "openat";
+    // An interrupted call is made again, but for a close, whose descriptor is
+    // gone all the same: an interruption is never a failure of the file.
+    if (error == EINTR) {
+        return success;
+    }
+    const bool lock = call.name == "flock";
+    // A file system that cannot lock is used unlocked.
+    if (lock && (error == ENOLCK || error == EINVAL || error == EOPNOTSUPP)) {
+        return success;
+    }
+    const int code =
+        lock && (error == EWOULDBLOCK || error == EAGAIN) ? 5 : documented::posix_code(error);
+    switch (call.purpose) {
+        case Purpose::open_input: return {code, location::open_input, earlier};
+        // The whole input comes in one read; without it there is no number.
+        case Purpose::read_input: return {106, location::read_bounds, earlier};
+        // Nothing is lost by a failing close of the input, and a failure to
+        // ignore a signal matters only to a write that fails.
+        case Purpose::close_input:
+        case Purpose::ignore_signals: return success;
+        case Purpose::create_output:
+        case Purpose::name_check: {
+            // A name that no longer refers to the file is opened afresh.
+            if (call.purpose == Purpose::name_check && error == ENOENT) {
+                return success;
+            }
+            // Nothing is removed: a new file stays, empty, once made.
+            std::optional<std::string> left = earlier;
+            if (!earlier && !opens) {
+                left = "";
+            }
+            return {code, location::create_output, left};
+        }
+        case Purpose::device_check: return success;  // written as a disk file
+        case Purpose::write_output: return {101, location::close_output, ""};
+        case Purpose::close_output: return {101, location::close_output, report_for_1_100};
+    }
+    return success;
+}
+
+// Every file call of the shipped program, failed once with each errno by
+// strace, against the README's codes, checks and files left behind.
+TEST(SystemCalls, EachFileCallFailingOnceGivesItsDocumentedOutcome) {
+    if (const std::string why = why_no_strace(); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
+    for (const std::optional<std::string>& earlier :
+         {std::optional<std::string>{}, std::optional<std::string>{earlier_report}}) {
+        const auto arrange = [&earlier](const RunFolder& folder) {
+            write_file(folder / "vorn.in", "1 100\r\n");
+            if (earlier) {
+                write_file(folder / "vorn.out", *earlier);
+            }
+        };
+        const std::vector<TracedCall> calls = traced_file_calls(arrange);
+        ASSERT_GE(calls.size(), 8u) << "no file calls found in the trace";
+
+        for (const TracedCall& call : calls) {
+            for (const int error : injected_errors) {
+                // A descriptor just opened cannot be bad, and musl's fstat answers
+                // EBADF by asking again another way, where glibc's gives up.
+                if (error == EBADF && is_stat_call(call.name)) {
+                    continue;
+                }
+                RunFolder folder;
+                arrange(folder);
+                const std::string fault = call.name + ":error=" + std::to_string(error) +
+                                          ":when=" + std::to_string(call.turn);
+                const RunResult result =
+                    finish(folder.start(no_leak_check, {}, under_strace("/dev/null", {fault})));
+                const InjectedOutcome expected = outcome_of(call, error, earlier);
+                const std::string what = fault + " at " + call.line +
+                                         (earlier ? ", earlier output" : ", no output before");
+                if (expected.status == 0) {
+                    EXPECT_EQ(result.status, 0) << what;
+                    EXPECT_EQ(result.standard_output, "") << what;
+                } else {
+                    expect_stop(result, expected.status, expected.location, what.c_str());
+                }
+                EXPECT_EQ(file_bytes(folder / "vorn.out"), expected.output) << what;
+                EXPECT_EQ(file_bytes(folder / "vorn.in"), "1 100\r\n") << what;
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vorn::end_to_end

@@ -2,9 +2,10 @@
 
 #include <string.h>
 
-#include "report/check_locations.h"
 #include "report/decimal_text.h"
+#include "report/number_text.h"
 #include "report/platform.h"
+#include "report/stop_report.h"
 
 namespace vorn {
 
@@ -76,61 +77,6 @@ bool is_separator(unsigned char byte) {
     return byte == '\t' || byte == '\n' || byte == '\r' || byte == ' ';
 }
 
-// The value of a digit in any base up to 16; 16 for a byte that is none.
-uint32_t digit_value(unsigned char byte) {
-    if (byte >= '0' && byte <= '9') {
-        return byte - '0';
-    }
-    if (byte >= 'A' && byte <= 'F') {
-        return byte - 'A' + 10u;
-    }
-    if (byte >= 'a' && byte <= 'f') {
-        return byte - 'a' + 10u;
-    }
-    return 16;
-}
-
-// Converts a number's text; false when it is malformed or out of range.
-bool parse_integer(const unsigned char* text, uint32_t length, int32_t& value) {
-    uint32_t i = 0;
-    bool negative = false;
-    if (i < length && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    uint32_t base = 10;
-    if (i < length) {
-        switch (text[i]) {
-            case '$': base = 16; break;
-            case '%': base = 2; break;
-            case '&': base = 8; break;
-            default: break;
-        }
-        if (base != 10) {
-            ++i;
-        }
-    }
-    if (i == length) {
-        return false;
-    }
-    // Decimal text covers exactly the int32 range; prefixed text gives any
-    // 32-bit pattern, read as two's complement.
-    uint32_t limit = 0xFFFFFFFFu;
-    if (base == 10) {
-        limit = negative ? 0x80000000u : 0x7FFFFFFFu;
-    }
-    uint32_t magnitude = 0;
-    for (; i < length; ++i) {
-        const uint32_t digit = digit_value(text[i]);
-        if (digit >= base || magnitude > (limit - digit) / base) {
-            return false;
-        }
-        magnitude = magnitude * base + digit;
-    }
-    value = static_cast<int32_t>(negative ? 0u - magnitude : magnitude);
-    return true;
-}
-
 // A shortfall, whatever its cause, records error_short_write; the buffer
 // counts as empty afterwards either way.
 void write_out() {
@@ -160,45 +106,6 @@ void append(const char* bytes, uint32_t size) {
     }
     memcpy(text_file.buffer + text_file.held, bytes, size);
     text_file.held += size;
-}
-
-// Writes 8 upper-case hexadecimal digits.
-void format_hex8(uint32_t value, char* text) {
-    constexpr char hex_digits[] = "0123456789ABCDEF";
-    for (int i = 7; i >= 0; --i) {
-        text[i] = hex_digits[value & 0xFu];
-        value >>= 4;
-    }
-}
-
-// Writes "  0x", the address in 8 hexadecimal digits and CR LF, in one write.
-void write_address_line(uint32_t address) {
-    char line[] = "  0x00000000\r\n";
-    format_hex8(address, line + 4);
-    platform::write_standard_output(line, sizeof line - 1);
-}
-
-// The four-line report, then the end of the process. The output file is
-// neither written out nor closed on the way.
-[[noreturn]] void stop(uint16_t code, uint32_t location) {
-    constexpr char opening[] = "Runtime error ";
-    constexpr char at[] = " at 0x";
-    char line[48];
-    uint32_t length = sizeof opening - 1;
-    memcpy(line, opening, length);
-    length += format_decimal(code, line + length);
-    memcpy(line + length, at, sizeof at - 1);
-    length += sizeof at - 1;
-    format_hex8(location, line + length);
-    length += 8;
-    line[length++] = '\r';
-    line[length++] = '\n';
-    platform::write_standard_output(line, length);
-
-    write_address_line(location);
-    write_address_line(check_location::caller_of_run);
-    platform::write_standard_output("\r\n", 2);
-    platform::end_process(code);
 }
 
 void open_text_file(const char* name, FileMode mode) {
@@ -322,7 +229,7 @@ void check_io(uint32_t location) {
     }
     const uint16_t code = io_status;
     io_status = 0;
-    stop(code, location);
+    stop_run(code, location);
 }
 
 }  // namespace vorn

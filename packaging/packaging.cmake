@@ -1,6 +1,11 @@
-# Packages made with CPack: a .deb and a .tar.gz on Linux, a .zip holding
-# vorn.exe and the README from the 32-bit Windows build. `cpack` in a build
-# folder makes them there.
+# Everything that ships: what a plain install holds, and the packages CPack
+# makes of it in a build folder (`cpack` there): a .deb, an .rpm and a
+# .tar.gz on Linux, a .zip holding vorn.exe and the README from the 32-bit
+# Windows build, and a source package of what git tracks. The templates and
+# scripts it uses stand beside it, and packaging/checks/ holds the tests of
+# what it makes.
+include(GNUInstallDirs)
+
 # Both settings hold placeholders until the project names its maintainer and
 # its licence: set them when packaging for others.
 set(VORN_PACKAGE_MAINTAINER "vorn developers <vorn@example.org>"
@@ -120,11 +125,41 @@ endif()
 
 # The time stamps in the packages are the source's date, and their modes do
 # not follow the packager's umask: the same sources give the same bytes.
-configure_file(${PROJECT_SOURCE_DIR}/cmake/cpack_environment.cmake.in
+configure_file(${PROJECT_SOURCE_DIR}/packaging/cpack_environment.cmake.in
     ${PROJECT_BINARY_DIR}/cpack_environment.cmake @ONLY)
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/cpack_environment.cmake)
-set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/package_modes.cmake)
-set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/package_members.cmake)
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/package_modes.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/package_members.cmake)
 set(CPACK_VORN_AR "${CMAKE_AR}")
 set(CPACK_VORN_CMAKE "${CMAKE_COMMAND}")
 include(CPack)
+
+if(WIN32)
+    # A Windows package is a folder to unpack anywhere: the program and its README.
+    install(TARGETS vorn RUNTIME DESTINATION .)
+    install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION .)
+else()
+    # The program, its manual page compressed, the README and the notices of
+    # the project's licence and of the library built into the program, for
+    # every install; and, in the Debian component, which only the .deb holds,
+    # the changelog compressed, a machine-readable copyright file and the
+    # reason the program is static, as Debian's packages have them
+    # (the CPack settings above say how).
+    configure_file(${PROJECT_SOURCE_DIR}/packaging/notice.in NOTICE @ONLY)
+    configure_file(${PROJECT_SOURCE_DIR}/packaging/changelog.in changelog @ONLY)
+    configure_file(${PROJECT_SOURCE_DIR}/packaging/copyright.in copyright @ONLY)
+    add_custom_command(OUTPUT vorn.1.gz changelog.gz
+        COMMAND gzip -9nc ${PROJECT_SOURCE_DIR}/man/vorn.1 > vorn.1.gz
+        COMMAND gzip -9nc changelog > changelog.gz
+        DEPENDS ${PROJECT_SOURCE_DIR}/man/vorn.1 ${PROJECT_BINARY_DIR}/changelog)
+    add_custom_target(vorn_documents ALL DEPENDS vorn.1.gz changelog.gz)
+    install(TARGETS vorn RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    install(FILES ${PROJECT_BINARY_DIR}/vorn.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_BINARY_DIR}/NOTICE
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+    install(FILES ${PROJECT_BINARY_DIR}/changelog.gz ${PROJECT_BINARY_DIR}/copyright
+        DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT debian EXCLUDE_FROM_ALL)
+    install(FILES ${PROJECT_SOURCE_DIR}/packaging/lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME vorn
+        COMPONENT debian EXCLUDE_FROM_ALL)
+endif()

@@ -1,0 +1,23 @@
+# The tests of what ships: the manual page, and the packages made and
+# unpacked as a user would. Included where the other tests are registered,
+# after the Wine session's fixture, which the .zip's test needs.
+set(checks ${CMAKE_CURRENT_LIST_DIR})
+add_test(NAME man.lint COMMAND ${checks}/lint_man.sh ${PROJECT_SOURCE_DIR}/man/vorn.1)
+# An instrumented program is not one to ship.
+if(NOT VORN_INSTRUMENTED)
+    add_test(NAME package.deb COMMAND ${checks}/check_deb.sh
+        ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR} ${PROJECT_VERSION} ${VORN_PROGRAM_IS_STATIC}
+        $<IF:$<BOOL:${VORN_LINKS_MUSL}>,ON,OFF> ${CMAKE_CROSSCOMPILING_EMULATOR})
+    add_test(NAME package.rpm COMMAND ${checks}/check_rpm.sh
+        ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR} ${PROJECT_VERSION} ${CMAKE_CROSSCOMPILING_EMULATOR})
+endif()
+if(VORN_WINDOWS_BUILD_DIR)
+    add_test(NAME package.zip COMMAND ${checks}/check_zip.sh
+        ${VORN_WINDOWS_BUILD_DIR} ${PROJECT_SOURCE_DIR})
+    set_tests_properties(package.zip PROPERTIES FIXTURES_REQUIRED wine ENVIRONMENT "${wine_environment}")
+    # The program and the packages of both systems, built twice elsewhere, are
+    # the same bytes.
+    add_test(NAME package.reproducible
+        COMMAND ${checks}/check_reproducible.sh ${PROJECT_SOURCE_DIR} windows)
+    set_tests_properties(package.reproducible PROPERTIES TIMEOUT 600)
+endif()

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Fails when a C or C++ file is not formatted as .clang-format says, or when
-# clang-tidy finds anything (.clang-tidy) in src/ or tests/: the native files
+# clang-tidy finds anything (.clang-tidy) in src/, testing/ or tests/: the native files
 # through the release build's compilation database, the Windows files through
 # the win32 build's, for MinGW-w64's target and headers.
 set -euo pipefail
@@ -11,7 +11,7 @@ echo "every file is formatted"
 
 cmake --preset release >/dev/null
 cmake --preset win32 >/dev/null
-native=$(git ls-files 'src/*.cpp' 'tests/*.cpp' | grep -v -e '_win32' -e '^tests/windows/' -e '^tests/coverage/')
+native=$(git ls-files 'src/*.cpp' 'testing/*.cpp' 'tests/*.cpp' | grep -v -e '_win32' -e '^tests/windows/' -e '^tests/coverage/')
 windows=$(git ls-files 'src/*_win32.cpp' 'tests/windows/*.cpp')
 # The program's own compile commands carry GCC's -specs for musl, which clang
 # does not take.
@@ -26,4 +26,4 @@ done < <(i686-w64-mingw32-g++-posix -E -x c++ -v - </dev/null 2>&1 |
          sed -n '/#include <...> search starts here:/,/End of search list./s/^ //p')
 clang-tidy -p build/win32 --quiet --extra-arg=--target=i686-w64-mingw32 "${mingw_includes[@]}" $windows \
     >>build/clang-tidy.log 2>&1 || { grep -E 'warning:|error:' -A3 build/clang-tidy.log; exit 1; }
-echo "clang-tidy finds nothing in src/ or tests/"
+echo "clang-tidy finds nothing in src/, testing/ or tests/"

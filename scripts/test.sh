@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Sets up what is missing, then builds and runs every test: the style checks,
+# the check that every file the documents and comments name exists,
 # the fuzz targets for a minute each, the coverage of src/ by the tests, an
 # optimised native build together with the 32-bit Windows build under Wine, a
 # native build under AddressSanitizer and UndefinedBehaviorSanitizer, an
@@ -12,6 +13,7 @@ cd "$(dirname "$0")/.."
 scripts/install-packages.sh
 
 scripts/check-style.sh
+scripts/check-paths.sh
 scripts/fuzz.sh 60
 scripts/coverage.sh
 

@@ -273,6 +273,36 @@ TEST_F(PosixPlatform, AWriteFailingWithAnyOtherErrnoIsNotRetried) {
     platform::close_file(file);
 }
 
+// A write that takes nothing is a shortfall, and the report is given up on,
+// whatever errno still holds: here EINTR, as an interrupted read that was made
+// again leaves it.
+TEST_F(PosixPlatform, AWriteThatTakesNothingAfterAnInterruptedCallIsNotRetried) {
+    const platform::FileHandle input = open_input();
+    const auto interrupt_a_read = [input] {
+        unsigned char buffer[16];
+        std::uint32_t transferred = 0;
+        EXPECT_EQ(platform::read_some(input, buffer, sizeof buffer, transferred), 0);
+        ASSERT_EQ(errno, EINTR) << "the read made again leaves errno as it was";
+    };
+
+    vorn::create_output(output_.c_str());
+    vorn::write_integer_line(19);
+    plan({{Call::read, 1, Outcome::fail, EINTR}, {Call::write, 1, Outcome::nothing, 0}});
+    interrupt_a_read();
+    vorn::close_file();
+    EXPECT_EQ(vorn::io_status, vorn::documented::code::short_write);
+    EXPECT_EQ(made(Call::write), 1);
+    EXPECT_EQ(file_bytes(output_), "");
+    vorn::io_status = 0;
+
+    plan({{Call::read, 1, Outcome::fail, EINTR}, {Call::write, 1, Outcome::nothing, 0}});
+    interrupt_a_read();
+    platform::write_standard_output("Runtime error\r\n", 15);
+    EXPECT_EQ(made(Call::write), 1);
+    EXPECT_EQ(standard_output, "");
+    platform::close_file(input);
+}
+
 TEST_F(PosixPlatform, AnInterruptedReadAtTheEndOfTheFileEnds) {
     const platform::FileHandle file = open_input();
     unsigned char buffer[16];

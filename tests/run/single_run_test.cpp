@@ -261,13 +261,21 @@ TEST(Run, ANewOutputTakesTheUmaskAndAnEarlierOneKeepsItsModeAndOwner) {
     if (runner().under_wine()) {
         GTEST_SKIP() << "under Wine the wineserver creates the files, with its own umask";
     }
+    // Made afresh, or as the target of a dangling link, through the second
+    // open the program has for a name that is already there.
     for (const mode_t mask : {mode_t{022}, mode_t{077}}) {
-        RunFolder folder;
-        write_file(folder / "vorn.in", "1 100\r\n");
-        ASSERT_EQ(folder.run([mask] { umask(mask); }).status, 0);
-        struct stat status {};
-        ASSERT_EQ(stat((folder / "vorn.out").c_str(), &status), 0);
-        EXPECT_EQ(status.st_mode & 07777, 0666 & ~mask) << "umask " << mask;
+        for (const bool through_a_link : {false, true}) {
+            RunFolder folder;
+            write_file(folder / "vorn.in", "1 100\r\n");
+            if (through_a_link) {
+                fs::create_symlink("target", folder / "vorn.out");
+            }
+            ASSERT_EQ(folder.run([mask] { umask(mask); }).status, 0);
+            struct stat status {};
+            ASSERT_EQ(stat((folder / "vorn.out").c_str(), &status), 0);
+            EXPECT_EQ(status.st_mode & 07777, 0666 & ~mask)
+                << "umask " << mask << (through_a_link ? ", a link's target" : "");
+        }
     }
     RunFolder folder;
     write_file(folder / "vorn.in", "1 100\r\n");

@@ -166,6 +166,25 @@ TEST_F(Win32Platform, AShortWriteFileIsCompletedAndAFailingOneIsAShortfall) {
     EXPECT_EQ(output_bytes(), "1");
 }
 
+// A WriteFile that succeeds but takes nothing is a shortfall, not asked again.
+TEST_F(Win32Platform, AWriteFileThatTakesNothingIsAShortfall) {
+    static int writes;
+    writes = 0;
+    vorn::create_output(output);
+    platform::win32_calls.write_file = [](HANDLE, const void*, DWORD, DWORD* transferred) -> BOOL {
+        ++writes;
+        *transferred = 0;
+        return TRUE;
+    };
+    vorn::write_integer_line(19);
+    vorn::close_file();
+    platform::win32_calls = kernel32_calls;
+    EXPECT_EQ(vorn::io_status, vorn::error_short_write);
+    EXPECT_EQ(writes, 1);
+    EXPECT_EQ(output_bytes(), "");
+    vorn::io_status = 0;
+}
+
 // CloseHandle is where a deferred write may fail: for the output that is a
 // shortfall, for the input nothing.
 TEST_F(Win32Platform, AFailingCloseHandleOfTheOutputIsAShortfall) {

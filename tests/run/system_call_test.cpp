@@ -3,10 +3,15 @@
 // of the codes, the checks and the files left behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <functional>
+#include <iterator>
 #include <optional>
+#include <regex>
 #include <string>
+#include <vector>
 
 #include "traced_calls.h"
 
@@ -72,49 +77,91 @@ InjectedOutcome outcome_of(const TracedCall& call, int error,
     return success;
 }
 
+// Fails each of the calls once with each errno, in a folder arranged so, and
+// checks the run against the documented outcome.
+void expect_documented_outcomes(const std::vector<TracedCall>& calls,
+                                const std::vector<int>& errors,
+                                const std::function<void(const RunFolder&)>& arrange,
+                                const std::optional<std::string>& earlier,
+                                const Streams& streams = {}) {
+    for (const TracedCall& call : calls) {
+        for (const int error : errors) {
+            // A descriptor just opened cannot be bad, and musl's fstat answers
+            // EBADF by asking again another way, where glibc's gives up.
+            if (error == EBADF && is_stat_call(call.name)) {
+                continue;
+            }
+            RunFolder folder;
+            arrange(folder);
+            const std::string fault = call.name + ":error=" + std::to_string(error) +
+                                      ":when=" + std::to_string(call.turn);
+            const RunResult result =
+                finish(folder.start(no_leak_check, streams, under_strace("/dev/null", {fault})));
+            const InjectedOutcome expected = outcome_of(call, error, earlier);
+            const std::string what = fault + " at " + call.line +
+                                     (earlier ? ", earlier output" : ", no output before") +
+                                     (streams.input_closed ? ", standard input closed" : "");
+            if (expected.status == 0) {
+                EXPECT_EQ(result.status, 0) << what;
+                EXPECT_EQ(result.standard_output, "") << what;
+            } else {
+                expect_stop(result, expected.status, expected.location, what.c_str());
+            }
+            EXPECT_EQ(file_bytes(folder / "vorn.out"), expected.output) << what;
+            EXPECT_EQ(file_bytes(folder / "vorn.in"), "1 100\r\n") << what;
+        }
+    }
+}
+
+// A folder with the input, and with an earlier report where one is given.
+std::function<void(const RunFolder&)> arranged(const std::optional<std::string>& earlier) {
+    return [earlier](const RunFolder& folder) {
+        write_file(folder / "vorn.in", "1 100\r\n");
+        if (earlier) {
+            write_file(folder / "vorn.out", *earlier);
+        }
+    };
+}
+
+const std::optional<std::string> with_and_without_earlier[] = {std::nullopt, earlier_report};
+
 // Every file call of the shipped program, failed once with each errno by
 // strace, against the README's codes, checks and files left behind.
 TEST(SystemCalls, EachFileCallFailingOnceGivesItsDocumentedOutcome) {
     if (const std::string why = why_no_strace(); !why.empty()) {
         GTEST_SKIP() << why;
     }
-    for (const std::optional<std::string>& earlier :
-         {std::optional<std::string>{}, std::optional<std::string>{earlier_report}}) {
-        const auto arrange = [&earlier](const RunFolder& folder) {
-            write_file(folder / "vorn.in", "1 100\r\n");
-            if (earlier) {
-                write_file(folder / "vorn.out", *earlier);
-            }
-        };
-        const std::vector<TracedCall> calls = traced_file_calls(arrange);
+    for (const std::optional<std::string>& earlier : with_and_without_earlier) {
+        const std::vector<TracedCall> calls = traced_file_calls(arranged(earlier));
         ASSERT_GE(calls.size(), 8u) << "no file calls found in the trace";
+        expect_documented_outcomes(calls, {std::begin(injected_errors), std::end(injected_errors)},
+                                   arranged(earlier), earlier);
+    }
+}
 
-        for (const TracedCall& call : calls) {
-            for (const int error : injected_errors) {
-                // A descriptor just opened cannot be bad, and musl's fstat answers
-                // EBADF by asking again another way, where glibc's gives up.
-                if (error == EBADF && is_stat_call(call.name)) {
-                    continue;
-                }
-                RunFolder folder;
-                arrange(folder);
-                const std::string fault = call.name + ":error=" + std::to_string(error) +
-                                          ":when=" + std::to_string(call.turn);
-                const RunResult result =
-                    finish(folder.start(no_leak_check, {}, under_strace("/dev/null", {fault})));
-                const InjectedOutcome expected = outcome_of(call, error, earlier);
-                const std::string what = fault + " at " + call.line +
-                                         (earlier ? ", earlier output" : ", no output before");
-                if (expected.status == 0) {
-                    EXPECT_EQ(result.status, 0) << what;
-                    EXPECT_EQ(result.standard_output, "") << what;
-                } else {
-                    expect_stop(result, expected.status, expected.location, what.c_str());
-                }
-                EXPECT_EQ(file_bytes(folder / "vorn.out"), expected.output) << what;
-                EXPECT_EQ(file_bytes(folder / "vorn.in"), "1 100\r\n") << what;
+// With standard input closed, both files take descriptor 0: a failing create
+// then ends as it does with standard input open, and leaves the same.
+TEST(SystemCalls, AFailingCreateOnDescriptor0EndsAsAnyOther) {
+    if (const std::string why = why_no_strace(); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
+    const Streams input_closed = {.input_closed = true};
+    for (const std::optional<std::string>& earlier : with_and_without_earlier) {
+        std::vector<TracedCall> creating;
+        for (const TracedCall& call : traced_file_calls(arranged(earlier), input_closed)) {
+            if (call.purpose == Purpose::create_output || call.purpose == Purpose::name_check) {
+                creating.push_back(call);
             }
         }
+        ASSERT_GE(creating.size(), 3u) << "the create's calls were not found in the trace";
+        const std::regex opened_as_0(R"(^open(at)?\(.*"vorn\.out".*\) += 0$)");
+        ASSERT_TRUE(std::any_of(creating.begin(), creating.end(),
+                                [&opened_as_0](const TracedCall& call) {
+                                    return std::regex_match(call.line, opened_as_0);
+                                }))
+            << "vorn.out did not take descriptor 0";
+        expect_documented_outcomes(creating, {EIO, EACCES, ENOENT, EAGAIN, EINTR},
+                                   arranged(earlier), earlier, input_closed);
     }
 }
 

@@ -93,11 +93,12 @@ std::vector<std::string> under_strace(const fs::path& trace,
     return command;
 }
 
-std::vector<TracedCall> traced_file_calls(const std::function<void(const RunFolder&)>& arrange) {
+std::vector<TracedCall> traced_file_calls(const std::function<void(const RunFolder&)>& arrange,
+                                          const Streams& streams) {
     RunFolder traced;
     arrange(traced);
     const fs::path trace = traced / "trace";
-    if (finish(traced.start(no_leak_check, {}, under_strace(trace))).status != 0) {
+    if (finish(traced.start(no_leak_check, streams, under_strace(trace))).status != 0) {
         throw std::runtime_error("the clean run under strace failed");
     }
     return file_calls_of(file_bytes(trace).value_or(""));

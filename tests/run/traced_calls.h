@@ -51,7 +51,9 @@ std::string why_no_strace();
 std::vector<std::string> under_strace(const fs::path& trace,
                                       const std::vector<std::string>& injections = {});
 
-// The file calls of a clean run in a folder arranged so, from its trace.
-std::vector<TracedCall> traced_file_calls(const std::function<void(const RunFolder&)>& arrange);
+// The file calls of a clean run in a folder arranged so, with the standard
+// streams given, from its trace.
+std::vector<TracedCall> traced_file_calls(const std::function<void(const RunFolder&)>& arrange,
+                                          const Streams& streams = {});
 
 }  // namespace vorn::end_to_end

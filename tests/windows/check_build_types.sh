@@ -3,11 +3,36 @@
 # a user may pick, and checks each as the shipped one is checked: kernel32
 # alone, exactly the calls the program makes, entered where the report says.
 # A call the compiler makes of its own that nothing provides fails the link.
-# usage: check_build_types.sh SOURCE_DIR OBJDUMP ENTRY
+# Each then runs under Wine as the built program BUILT does, on the example,
+# on a malformed input and with a folder in the way of vorn.out: the same
+# vorn.out, report and exit status.
+# usage: check_build_types.sh SOURCE_DIR OBJDUMP ENTRY BUILT
 set -euo pipefail
-source=$1 objdump=$2 entry=$3
+source=$1 objdump=$2 entry=$3 built=$4
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
+
+# What a run of the program leaves in a fresh folder arranged for the case:
+# its exit status, its report and vorn.out, as hexadecimal bytes.
+outcome() {
+    local program=$1 case=$2 folder
+    folder=$(mktemp -d "$scratch/run.XXXXXX")
+    case "$case" in
+        example) cp "$source/example/vorn.in" "$folder/vorn.in" ;;
+        malformed) printf '5 x\r\n' >"$folder/vorn.in" ;;
+        create_fails) cp "$source/example/vorn.in" "$folder/vorn.in" && mkdir "$folder/vorn.out" ;;
+    esac
+    local report status=0
+    report=$(cd "$folder" && wine "$program" </dev/null | od -An -tx1) || status=$?
+    echo "status $status, report $report, vorn.out $( [ -f "$folder/vorn.out" ] \
+        && od -An -tx1 "$folder/vorn.out" || echo none)"
+    rm -rf "$folder"
+}
+cases=(example malformed create_fails)
+declare -A expected
+for case in "${cases[@]}"; do
+    expected[$case]=$(outcome "$built" "$case")
+done
 builds=("Debug|" "RelWithDebInfo|" "MinSizeRel|" "None|-O0" "None|-O3 -march=pentium4 -funroll-loops")
 for build in "${builds[@]}"; do
     type=${build%%|*} flags=${build#*|}
@@ -18,4 +43,13 @@ for build in "${builds[@]}"; do
     cmake --build "$folder" --target vorn >/dev/null
     cmake -DOBJDUMP="$objdump" -DEXE="$folder/vorn.exe" -DENTRY="$entry" \
         -P "$source/tests/windows/check_image.cmake"
+    for case in "${cases[@]}"; do
+        got=$(outcome "$folder/vorn.exe" "$case")
+        if [ "$got" != "${expected[$case]}" ]; then
+            echo "$type $flags, $case: $got" >&2
+            echo "the built program: ${expected[$case]}" >&2
+            exit 1
+        fi
+        echo "runs as the built program: $case"
+    done
 done

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Makes the Windows .zip of a Windows build, unpacks it and runs the vorn.exe
-# in it on the example under Wine.
-# usage: check_zip.sh WINDOWS_BUILD_DIR SOURCE_DIR
+# Makes the Windows .zip of a Windows build, unpacks it, checks the header of
+# the vorn.exe in it as the built one's is checked, and runs it on the example
+# under Wine.
+# usage: check_zip.sh WINDOWS_BUILD_DIR SOURCE_DIR VERSION
 set -euo pipefail
-build=$1 source=$2
+build=$1 source=$2 version=$3
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 . "$(dirname "$0")/package_checks.sh"
@@ -16,5 +17,8 @@ unzip -q "$zip" -d "$scratch/root"
 folder=$(echo "$scratch"/root/*)
 [ "$(cd "$folder" && ls)" = "$(printf 'README.md\nvorn.exe')" ] || fail "the .zip holds $(cd "$folder" && ls)"
 
+cmake -DOBJDUMP=i686-w64-mingw32-objdump -DEXE="$folder/vorn.exe" -DENTRY=00401000 \
+    -DVERSION="$version" -P "$source/tests/windows/check_image.cmake" >/dev/null \
+    || fail "the zipped vorn.exe has another header than the built one's"
 runs_the_example "$source" "the unpacked vorn.exe" wine "$folder/vorn.exe"
 echo "the .zip holds vorn.exe and the README, and that vorn.exe runs the example"

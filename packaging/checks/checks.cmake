@@ -13,7 +13,7 @@ if(NOT VORN_INSTRUMENTED)
 endif()
 if(VORN_WINDOWS_BUILD_DIR)
     add_test(NAME package.zip COMMAND ${checks}/check_zip.sh
-        ${VORN_WINDOWS_BUILD_DIR} ${PROJECT_SOURCE_DIR})
+        ${VORN_WINDOWS_BUILD_DIR} ${PROJECT_SOURCE_DIR} ${PROJECT_VERSION})
     set_tests_properties(package.zip PROPERTIES FIXTURES_REQUIRED wine ENVIRONMENT "${wine_environment}")
     # The program and the packages of both systems, built twice elsewhere, are
     # the same bytes.

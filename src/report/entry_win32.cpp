@@ -5,8 +5,11 @@
 #include "report/platform.h"
 #include "report/range_report.h"
 
-// Windows enters with the stack aligned to 4 bytes only, where the compiler
-// may assume 16 for its own calls: the entry realigns it.
+// Windows promises only 4-byte stack alignment at a process's entry, while
+// GCC for this target assumes 16 at every function's entry and places
+// 16-byte aligned data by that assumption without realigning (an alignas(16)
+// local is addressed from esp as it stands): the entry realigns the stack, so
+// that the assumption holds in every function below it.
 extern "C" [[noreturn]] __attribute__((force_align_arg_pointer)) void vorn_entry() {
     vorn::run_range_report();
     vorn::platform::end_process(0);

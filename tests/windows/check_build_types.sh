@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Builds vorn.exe afresh in each build type and with other optimisation levels
-# a user may pick, and checks each as the shipped one is checked: kernel32
-# alone, exactly the calls the program makes, entered where the report says.
+# a user may pick, and checks each header as the shipped one's is checked
+# (check_image.cmake): kernel32 alone, exactly the calls the program makes,
+# entered where the report says, and the flags, manifest and version.
 # A call the compiler makes of its own that nothing provides fails the link.
 # Each then runs under Wine as the built program BUILT does, on the example,
 # on a malformed input and with a folder in the way of vorn.out: the same
 # vorn.out, report and exit status.
-# usage: check_build_types.sh SOURCE_DIR OBJDUMP ENTRY BUILT
+# usage: check_build_types.sh SOURCE_DIR OBJDUMP ENTRY VERSION BUILT
 set -euo pipefail
-source=$1 objdump=$2 entry=$3 built=$4
+source=$1 objdump=$2 entry=$3 version=$4 built=$5
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
@@ -41,7 +42,7 @@ for build in "${builds[@]}"; do
     cmake -S "$source" -B "$folder" -G Ninja --toolchain "$source/cmake/mingw-i686.cmake" \
         -DCMAKE_BUILD_TYPE="$type" -DCMAKE_CXX_FLAGS="$flags" -DVORN_WERROR=ON >/dev/null
     cmake --build "$folder" --target vorn >/dev/null
-    cmake -DOBJDUMP="$objdump" -DEXE="$folder/vorn.exe" -DENTRY="$entry" \
+    cmake -DOBJDUMP="$objdump" -DEXE="$folder/vorn.exe" -DENTRY="$entry" -DVERSION="$version" \
         -P "$source/tests/windows/check_image.cmake"
     for case in "${cases[@]}"; do
         got=$(outcome "$folder/vorn.exe" "$case")

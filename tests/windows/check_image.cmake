@@ -1,13 +1,23 @@
-# Fails unless EXE is a PE32 (i386) program that imports from KERNEL32.dll
-# alone exactly the calls the program makes, and whose entry point is the
-# address the stop report gives for the program entry (ENTRY, in hexadecimal).
-execute_process(COMMAND ${OBJDUMP} -p ${EXE} OUTPUT_VARIABLE headers RESULT_VARIABLE failed)
+# Fails unless EXE is the Windows program as it is built to be: a PE32 (i386)
+# console program that imports from KERNEL32.dll alone exactly the calls the
+# program makes, entered at the address the stop report gives for the program
+# entry (ENTRY, in hexadecimal), with no thread-local storage and no unwind
+# tables, built for Windows 6.0 (Vista) as subsystem and OS, compatible with
+# data execution prevention, relocatable with a relocation table, free of
+# structured exception handlers, terminal-server and large-address aware, and
+# carrying its manifest (execution level asInvoker) and version information
+# (VERSION, the project's).
+execute_process(COMMAND ${OBJDUMP} -p -h ${EXE} OUTPUT_VARIABLE headers RESULT_VARIABLE failed)
 if(failed)
     message(FATAL_ERROR "${OBJDUMP} could not read ${EXE}")
 endif()
-if(NOT headers MATCHES "Magic[ \t]+010b[ \t]+\\(PE32\\)")
-    message(FATAL_ERROR "${EXE} is not a PE32 program")
-endif()
+function(require pattern what)
+    if(NOT headers MATCHES "${pattern}")
+        message(FATAL_ERROR "${EXE}: ${what}")
+    endif()
+endfunction()
+require("Magic[ \t]+010b[ \t]+\\(PE32\\)" "not a PE32 program")
+require("Subsystem[ \t]+00000003[ \t]+\\(Windows CUI\\)" "not a console program")
 
 string(REGEX MATCHALL "DLL Name: [^\n]+" dlls "${headers}")
 if(NOT dlls STREQUAL "DLL Name: KERNEL32.dll")
@@ -37,3 +47,42 @@ if(NOT entry EQUAL wanted)
     message(FATAL_ERROR "${EXE} is entered at ${entry}, not at ${wanted}")
 endif()
 message(STATUS "entered at ${entry}")
+
+require("Entry 9 00000000 00000000 Thread Storage Directory" "has thread-local storage")
+if(headers MATCHES "\\.eh_fram")
+    message(FATAL_ERROR "${EXE} carries unwind tables (.eh_frame)")
+endif()
+foreach(field MajorSubsystemVersion MajorOSystemVersion)
+    require("${field}[ \t]+6\n" "${field} is not 6")
+endforeach()
+foreach(field MinorSubsystemVersion MinorOSystemVersion)
+    require("${field}[ \t]+0\n" "${field} is not 0")
+endforeach()
+foreach(flag DYNAMIC_BASE NX_COMPAT NO_SEH TERMINAL_SERVICE_AWARE)
+    require("DllCharacteristics[ \t]+[0-9a-f]+\n(\t+[A-Z_]+\n)*\t+${flag}\n" "no ${flag}")
+endforeach()
+require("\n\tlarge address aware\n" "not large-address aware")
+require("Entry 5 [0-9a-f]*[1-9a-f][0-9a-f]* [0-9a-f]*[1-9a-f][0-9a-f]* Base Relocation Directory"
+    "no relocation table")
+message(STATUS "Windows 6.0, DYNAMIC_BASE with relocations, NX_COMPAT, NO_SEH, "
+    "TERMINAL_SERVICE_AWARE, large-address aware, no TLS, no unwind tables")
+
+file(STRINGS ${EXE} manifest REGEX "requestedExecutionLevel")
+if(NOT manifest MATCHES "<requestedExecutionLevel level=\"asInvoker\" uiAccess=\"false\"/>")
+    message(FATAL_ERROR "${EXE} has no manifest that runs it as the invoker: ${manifest}")
+endif()
+# The version information's texts are UTF-16: each field's name, then its value.
+file(STRINGS ${EXE} texts ENCODING UTF-16LE REGEX "^[A-Za-z0-9.]+$")
+foreach(field FileVersion ProductVersion)
+    list(FIND texts ${field} at)
+    math(EXPR at "${at} + 1")
+    list(LENGTH texts count)
+    set(value "")
+    if(at GREATER 0 AND at LESS count)
+        list(GET texts ${at} value)
+    endif()
+    if(NOT value STREQUAL VERSION)
+        message(FATAL_ERROR "${EXE} gives ${field} \"${value}\", not ${VERSION}")
+    endif()
+endforeach()
+message(STATUS "manifest asInvoker, version ${VERSION}")

@@ -30,3 +30,7 @@ target_link_options(vorn PRIVATE -nostdlib -Wl,--entry=_vorn_entry -Wl,--no-inse
     -Wl,--major-os-version=6 -Wl,--minor-os-version=0
     -Wl,--nxcompat -Wl,--dynamicbase -Wl,--tsaware -Wl,--no-seh -Wl,--large-address-aware)
 target_link_libraries(vorn PRIVATE kernel32 gcc)
+# An optimised program is stripped as it is linked, so that the program built
+# and the program packed are the same bytes: a strip afterwards would write
+# the time of the strip into the header.
+target_link_options(vorn PRIVATE $<$<CONFIG:Release,MinSizeRel>:-s>)

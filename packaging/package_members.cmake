@@ -1,15 +1,67 @@
 # Run by CPack on each package it has made, so that the same files give the
-# same package whoever makes it, under any umask and time zone:
+# same package whoever makes it: any user, umask, file system, time zone or
+# GZIP setting.
 # - a .deb's members, written by CPack as files that took the umask, are put
 #   back into it in the same order by ar in deterministic mode, with mode
 #   0644, owner 0 and time 0; its control file gains the Built-Using field,
-#   which CPack has no setting for, naming the C library built in;
-# - a .zip, whose entries CPack dates in local time, is made again with its
-#   files in sorted order and their times in UTC (SOURCE_DATE_EPOCH, where
-#   set, is the time of every entry), folders 0755, files 0644 and programs
-#   0755.
+#   which CPack has no setting for, naming the C library built in, and its
+#   Installed-Size is counted from the files' sizes, not from the blocks the
+#   build's file system gave them;
+# - a .tar.gz, the source package's included, is packed again with its
+#   members sorted, owned by root (0/0), dated SOURCE_DATE_EPOCH (or 0), with
+#   folders and programs 0755 and every other file 0644;
+# - a .zip, whose entries CPack dates in local time and marks with the
+#   packager's user, is made again by zip with its files in sorted order,
+#   their times in UTC, no owner, folders 0755, files 0644 and programs 0755.
+set(date 0)
+if(DEFINED ENV{SOURCE_DATE_EPOCH})
+    set(date $ENV{SOURCE_DATE_EPOCH})
+endif()
+set(no_gzip_setting "${CPACK_VORN_CMAKE}" -E env --unset=GZIP)
+
+# Sets the modes of every folder and file below the folder: 0755 for folders
+# and for files that any user may run, 0644 for the rest.
+function(set_modes folder)
+    execute_process(
+        COMMAND find . -type d -exec chmod 0755 {} +
+        COMMAND_ERROR_IS_FATAL ANY WORKING_DIRECTORY "${folder}")
+    execute_process(
+        COMMAND find . -type f -perm /111 -exec chmod 0755 {} +
+        COMMAND_ERROR_IS_FATAL ANY WORKING_DIRECTORY "${folder}")
+    execute_process(
+        COMMAND find . -type f ! -perm /111 -exec chmod 0644 {} +
+        COMMAND_ERROR_IS_FATAL ANY WORKING_DIRECTORY "${folder}")
+endfunction()
+
+# Packs the entries of the folder into the gzipped tar archive, sorted, owned
+# by root and dated as the source.
+function(pack_tar folder archive)
+    execute_process(
+        COMMAND tar --sort=name --owner=root:0 --group=root:0 --mtime=@${date}
+                --format=gnu -cf - ${ARGN}
+        COMMAND ${no_gzip_setting} gzip -9n
+        OUTPUT_FILE "${archive}" WORKING_DIRECTORY "${folder}" COMMAND_ERROR_IS_FATAL ANY)
+endfunction()
+
+# Debian's estimate of the room a package takes once installed, in KiB: each
+# file's size rounded up to a KiB, and one KiB for each folder and link.
+function(installed_size data_archive result)
+    execute_process(COMMAND tar -tvzf "${data_archive}"
+        OUTPUT_VARIABLE listing COMMAND_ERROR_IS_FATAL ANY)
+    string(REPLACE "\n" ";" listing "${listing}")
+    set(kib 0)
+    foreach(entry IN LISTS listing)
+        if(entry MATCHES "^-[^ ]+ +[^ ]+ +([0-9]+) ")
+            math(EXPR kib "${kib} + (${CMAKE_MATCH_1} + 1023) / 1024")
+        elseif(entry MATCHES "^[dl]")
+            math(EXPR kib "${kib} + 1")
+        endif()
+    endforeach()
+    set(${result} ${kib} PARENT_SCOPE)
+endfunction()
+
 foreach(package IN LISTS CPACK_PACKAGE_FILES)
-    if(NOT package MATCHES "\\.(deb|zip)$")
+    if(NOT package MATCHES "\\.(deb|zip|tar\\.gz)$")
         continue()
     endif()
     set(members "${package}.members")
@@ -21,50 +73,54 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
         string(REPLACE "\n" ";" names "${names}")
         execute_process(COMMAND "${CPACK_VORN_AR}" x "${package}"
             WORKING_DIRECTORY "${members}" COMMAND_ERROR_IS_FATAL ANY)
+        set(control "${members}/control")
+        file(MAKE_DIRECTORY "${control}")
+        execute_process(COMMAND tar -xzf ../control.tar.gz
+            WORKING_DIRECTORY "${control}" COMMAND_ERROR_IS_FATAL ANY)
+        execute_process(COMMAND tar -tzf control.tar.gz OUTPUT_VARIABLE entries
+            WORKING_DIRECTORY "${members}" OUTPUT_STRIP_TRAILING_WHITESPACE
+            COMMAND_ERROR_IS_FATAL ANY)
+        string(REPLACE "\n" ";" entries "${entries}")
+        file(READ "${control}/control" fields)
+        string(STRIP "${fields}" fields)
+        installed_size("${members}/data.tar.gz" kib)
+        string(REGEX REPLACE "\nInstalled-Size: [0-9]+" "\nInstalled-Size: ${kib}" fields
+            "${fields}")
         if(CPACK_VORN_BUILT_USING)
-            set(control "${members}/control")
-            file(MAKE_DIRECTORY "${control}")
-            execute_process(COMMAND tar -xzf ../control.tar.gz
-                WORKING_DIRECTORY "${control}" COMMAND_ERROR_IS_FATAL ANY)
-            execute_process(COMMAND tar -tzf control.tar.gz OUTPUT_VARIABLE entries
-                WORKING_DIRECTORY "${members}" OUTPUT_STRIP_TRAILING_WHITESPACE
-                COMMAND_ERROR_IS_FATAL ANY)
-            string(REPLACE "\n" ";" entries "${entries}")
-            file(READ "${control}/control" fields)
-            string(STRIP "${fields}" fields)
-            file(WRITE "${control}/control" "${fields}\nBuilt-Using: ${CPACK_VORN_BUILT_USING}\n")
-            set(date 0)
-            if(DEFINED ENV{SOURCE_DATE_EPOCH})
-                set(date $ENV{SOURCE_DATE_EPOCH})
-            endif()
-            execute_process(
-                COMMAND tar --owner=0 --group=0 --numeric-owner --mode=0644 --mtime=@${date}
-                        --format=gnu -cf - ${entries}
-                COMMAND gzip -9n
-                OUTPUT_FILE "${members}/control.tar.gz"
-                WORKING_DIRECTORY "${control}" COMMAND_ERROR_IS_FATAL ANY)
-            file(REMOVE_RECURSE "${control}")
+            string(APPEND fields "\nBuilt-Using: ${CPACK_VORN_BUILT_USING}")
         endif()
+        file(WRITE "${control}/control" "${fields}\n")
+        execute_process(
+            COMMAND tar --owner=0 --group=0 --numeric-owner --mode=0644 --mtime=@${date}
+                    --format=gnu -cf - ${entries}
+            COMMAND ${no_gzip_setting} gzip -9n
+            OUTPUT_FILE "${members}/control.tar.gz"
+            WORKING_DIRECTORY "${control}" COMMAND_ERROR_IS_FATAL ANY)
+        file(REMOVE_RECURSE "${control}")
         file(REMOVE "${package}")
         execute_process(COMMAND "${CPACK_VORN_AR}" rcD "${package}" ${names}
             WORKING_DIRECTORY "${members}" COMMAND_ERROR_IS_FATAL ANY)
+    elseif(package MATCHES "\\.tar\\.gz$")
+        execute_process(COMMAND tar -xzf "${package}"
+            WORKING_DIRECTORY "${members}" COMMAND_ERROR_IS_FATAL ANY)
+        set_modes("${members}")
+        file(GLOB top RELATIVE "${members}" "${members}/*")
+        file(REMOVE "${package}")
+        pack_tar("${members}" "${package}" ${top})
     else()
         execute_process(COMMAND "${CPACK_VORN_CMAKE}" -E tar xf "${package}"
             WORKING_DIRECTORY "${members}" COMMAND_ERROR_IS_FATAL ANY)
+        set_modes("${members}")
         file(GLOB_RECURSE names RELATIVE "${members}" "${members}/*")
         list(SORT names)
-        foreach(name IN LISTS names)
-            if(name MATCHES "\\.exe$")
-                file(CHMOD "${members}/${name}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
-                     GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-            else()
-                file(CHMOD "${members}/${name}" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ
-                     WORLD_READ)
-            endif()
-        endforeach()
+        execute_process(COMMAND touch -d @${date} ${names}
+            WORKING_DIRECTORY "${members}" COMMAND_ERROR_IS_FATAL ANY)
+        if(NOT CPACK_VORN_ZIP)
+            message(FATAL_ERROR "zip (Debian's zip) is needed to make the .zip the same for everyone")
+        endif()
         file(REMOVE "${package}")
         execute_process(COMMAND "${CPACK_VORN_CMAKE}" -E env TZ=UTC
-            "${CPACK_VORN_CMAKE}" -E tar cf "${package}" --format=zip -- ${names}
+            "${CPACK_VORN_ZIP}" -q -X -D -9 "${package}" ${names}
             WORKING_DIRECTORY "${members}" COMMAND_ERROR_IS_FATAL ANY)
     endif()
     file(REMOVE_RECURSE "${members}")

@@ -1,7 +1,13 @@
-# Run by CPack on the staged files before it packs them: every folder gets
-# mode 0755, whatever the umask of whoever packages. The files already have
-# theirs from install() (0644, the program 0755), which the umask does not
-# change.
+# Run by CPack on the staged files before it packs them, so that what is
+# packed does not depend on who packs it or when: every folder gets mode
+# 0755, whatever the packager's umask (the files already have theirs from
+# install(), 0644 and the program 0755, which the umask does not change), and
+# every folder and file the time of SOURCE_DATE_EPOCH, or 0, in place of the
+# time the build or the install gave it.
+set(date 0)
+if(DEFINED ENV{SOURCE_DATE_EPOCH})
+    set(date $ENV{SOURCE_DATE_EPOCH})
+endif()
 file(GLOB_RECURSE staged LIST_DIRECTORIES true "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*")
 foreach(path IN LISTS staged ITEMS "${CPACK_TEMPORARY_INSTALL_DIRECTORY}")
     if(IS_DIRECTORY "${path}" AND NOT IS_SYMLINK "${path}")
@@ -9,3 +15,5 @@ foreach(path IN LISTS staged ITEMS "${CPACK_TEMPORARY_INSTALL_DIRECTORY}")
              GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
     endif()
 endforeach()
+execute_process(COMMAND touch -h -d @${date} ${staged} "${CPACK_TEMPORARY_INSTALL_DIRECTORY}"
+    COMMAND_ERROR_IS_FATAL ANY)

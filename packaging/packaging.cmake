@@ -1,7 +1,7 @@
 # Everything that ships: what a plain install holds, and the packages CPack
 # makes of it in a build folder (`cpack` there): a .deb, an .rpm and a
-# .tar.gz on Linux, a .zip holding vorn.exe and the README from the 32-bit
-# Windows build, and a source package of what git tracks. The templates and
+# .tar.gz on Linux, a .zip holding vorn.exe, the README and the NOTICE from
+# the 32-bit Windows build, and a source package of what git tracks. The templates and
 # scripts it uses stand beside it, and packaging/checks/ holds the tests of
 # what it makes.
 include(GNUInstallDirs)
@@ -15,25 +15,34 @@ set(VORN_PACKAGE_LICENSE "placeholder"
 set(VORN_PACKAGE_LICENSE_TEXT "No licence has been chosen yet; this placeholder names none."
     CACHE STRING "The licence's text, or where to find it, for the copyright file")
 set(VORN_PACKAGE_URL "https://vorn.example.org/"
-    CACHE STRING "The project's home page, named in the RPM package")
+    CACHE STRING "The project's home page, named in the .deb and the RPM")
 
 set(CPACK_PACKAGE_NAME vorn)
 set(CPACK_PACKAGE_VENDOR vorn)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_PACKAGE_CONTACT "${VORN_PACKAGE_MAINTAINER}")
 set(CPACK_RESOURCE_FILE_README "${PROJECT_SOURCE_DIR}/README.md")
-set(CPACK_STRIP_FILES ON)
-# The source package holds what git tracks: no build folder, no repository.
+# The Windows program is stripped as it is linked (cmake/windows_image.cmake).
+if(NOT WIN32)
+    set(CPACK_STRIP_FILES ON)
+endif()
+# The source package holds what git tracks and nothing else (its files are
+# gathered before it is packed: packaging/cpack_environment.cmake.in), and
+# unpacks into vorn-VERSION/.
 set(CPACK_SOURCE_GENERATOR TGZ)
-set(CPACK_SOURCE_IGNORE_FILES "/[.]git/" "/build/")
+set(CPACK_SOURCE_PACKAGE_FILE_NAME vorn-${PROJECT_VERSION})
 
 if(WIN32)
     set(CPACK_GENERATOR ZIP)
     set(CPACK_SYSTEM_NAME win32)
 else()
-    # The packages carry the target's architecture, by Debian's name for it,
-    # and the RPM by RPM's.
-    string(TOLOWER "${CMAKE_SYSTEM_PROCESSOR}" processor)
+    # The packages carry the architecture of the program inside, by Debian's
+    # name for it, and the RPM by RPM's: the compiler's target, not the
+    # machine that builds (a 32-bit build root on a 64-bit kernel, or a shell
+    # under another personality, would give that machine's).
+    execute_process(COMMAND ${CMAKE_C_COMPILER} -dumpmachine OUTPUT_VARIABLE target
+        OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+    string(REGEX REPLACE "-.*" "" processor "${target}")
     if(processor MATCHES "^(x86_64|amd64)$")
         set(VORN_PACKAGE_ARCHITECTURE amd64)
         set(CPACK_RPM_PACKAGE_ARCHITECTURE x86_64)
@@ -52,6 +61,7 @@ else()
     set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${VORN_PACKAGE_ARCHITECTURE})
     set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
     set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+    set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${VORN_PACKAGE_URL}")
     set(VORN_PACKAGE_DESCRIPTION
         "vorn reads two integers A and B from vorn.in and writes to vorn.out how many\n\
 integers in [A, B] contain in decimal the digit 3, the digit 9, the digit 0,\n\
@@ -67,8 +77,17 @@ enumerating the range. A batch program for graders and scripts.")
     set(CPACK_RPM_PACKAGE_URL "${VORN_PACKAGE_URL}")
     set(CPACK_RPM_PACKAGE_GROUP "Applications/Text")
     # No build-id links: they would make the package own /usr/lib/.build-id.
-    set(CPACK_RPM_SPEC_MORE_DEFINE
-        "%define packager ${VORN_PACKAGE_MAINTAINER}\n%define _build_id_links none")
+    # The same package whoever builds it, whenever: no build host of its own,
+    # the build time and every file's time SOURCE_DATE_EPOCH.
+    set(CPACK_RPM_SPEC_MORE_DEFINE "%define packager ${VORN_PACKAGE_MAINTAINER}
+%define _build_id_links none
+%define _buildhost reproducible
+%define use_source_date_epoch_as_buildtime 1
+%define clamp_mtime_to_source_date_epoch 1")
+    # The project's licence is the NOTICE's, and the changelog the project's own.
+    set(CPACK_RPM_USER_FILELIST "%license /usr/${CMAKE_INSTALL_DOCDIR}/NOTICE")
+    configure_file(${PROJECT_SOURCE_DIR}/packaging/rpm-changelog.in rpm-changelog @ONLY)
+    set(CPACK_RPM_CHANGELOG_FILE ${PROJECT_BINARY_DIR}/rpm-changelog)
     set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
         /usr/share/man /usr/share/man/man1 /usr/share/doc)
     # A statically linked program needs no other package; a dynamically linked
@@ -118,6 +137,12 @@ ${CPACK_VORN_BUILT_USING}, from Debian's ${library_package}; its copyright file 
         set(VORN_LIBRARY_NOTICE "Comment: usr/bin/vorn is linked statically with \
 ${CPACK_VORN_BUILT_USING}, from Debian's ${library_package}; its copyright file follows.\n .\n ${notice}\n")
         message(STATUS "the packages carry the notice of ${library_package}, ${CPACK_VORN_BUILT_USING}")
+        # Fedora's way of saying that a package carries a library inside its program.
+        if(VORN_LINKS_MUSL)
+            execute_process(COMMAND dpkg-query -W "-f=\${source:Upstream-Version}"
+                "${library_package}" OUTPUT_VARIABLE musl_version COMMAND_ERROR_IS_FATAL ANY)
+            set(CPACK_RPM_PACKAGE_PROVIDES "bundled(musl) = ${musl_version}")
+        endif()
     else()
         message(STATUS "no package is known to hold ${libc}: the packages carry no notice for it")
     endif()
@@ -125,6 +150,8 @@ endif()
 
 # The time stamps in the packages are the source's date, and their modes do
 # not follow the packager's umask: the same sources give the same bytes.
+find_package(Git QUIET)
+set(VORN_GIT "${GIT_EXECUTABLE}")
 configure_file(${PROJECT_SOURCE_DIR}/packaging/cpack_environment.cmake.in
     ${PROJECT_BINARY_DIR}/cpack_environment.cmake @ONLY)
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/cpack_environment.cmake)
@@ -132,12 +159,17 @@ set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/package_modes.cmake)
 set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/package_members.cmake)
 set(CPACK_VORN_AR "${CMAKE_AR}")
 set(CPACK_VORN_CMAKE "${CMAKE_COMMAND}")
+if(WIN32)
+    find_program(CPACK_VORN_ZIP zip)
+endif()
 include(CPack)
 
 if(WIN32)
-    # A Windows package is a folder to unpack anywhere: the program and its README.
+    # A Windows package is a folder to unpack anywhere: the program, its
+    # README and the notice of the project's licence.
+    configure_file(${PROJECT_SOURCE_DIR}/packaging/notice.in NOTICE @ONLY)
     install(TARGETS vorn RUNTIME DESTINATION .)
-    install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION .)
+    install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_BINARY_DIR}/NOTICE DESTINATION .)
 else()
     # The program, its manual page compressed, the README and the notices of
     # the project's licence and of the library built into the program, for
@@ -149,8 +181,8 @@ else()
     configure_file(${PROJECT_SOURCE_DIR}/packaging/changelog.in changelog @ONLY)
     configure_file(${PROJECT_SOURCE_DIR}/packaging/copyright.in copyright @ONLY)
     add_custom_command(OUTPUT vorn.1.gz changelog.gz
-        COMMAND gzip -9nc ${PROJECT_SOURCE_DIR}/man/vorn.1 > vorn.1.gz
-        COMMAND gzip -9nc changelog > changelog.gz
+        COMMAND ${CMAKE_COMMAND} -E env --unset=GZIP gzip -9nc ${PROJECT_SOURCE_DIR}/man/vorn.1 > vorn.1.gz
+        COMMAND ${CMAKE_COMMAND} -E env --unset=GZIP gzip -9nc changelog > changelog.gz
         DEPENDS ${PROJECT_SOURCE_DIR}/man/vorn.1 ${PROJECT_BINARY_DIR}/changelog)
     add_custom_target(vorn_documents ALL DEPENDS vorn.1.gz changelog.gz)
     install(TARGETS vorn RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

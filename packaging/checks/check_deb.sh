@@ -14,6 +14,7 @@ emulator=("$@")
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 . "$(dirname "$0")/package_checks.sh"
+needs dpkg-deb lintian readelf ar
 
 # Packed under the strictest umask: the modes must not follow it.
 (umask 077 && cd "$build" && cpack -G "DEB;TGZ" -B "$scratch/packages" >/dev/null)
@@ -45,6 +46,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
     || fail "the .tar.gz is $(basename "$tgz")"
 [ -n "$(field Maintainer)" ] || fail "no Maintainer"
 [ -n "$(field Description)" ] || fail "no Description"
+[ -n "$(field Homepage)" ] || fail "no Homepage"
 if [ "$static" = ON ]; then
     [ -z "$(field Depends)" ] || fail "a static program depends on '$(field Depends)'"
     built_using=$(field Built-Using)

@@ -1,55 +1,128 @@
 #!/usr/bin/env bash
-# Builds the program and its packages twice, as two users might: once from a
-# copy of the source tree with its git history, under umask 022 in UTC, and
-# once, a moment later, from the source package that the first made, unpacked
-# where the path holds a space, without git, under umask 077 in another time
-# zone. SOURCE_DATE_EPOCH is unset, so the packages take their dates from the
-# last commit and from the source package's files. Every artefact must be the
-# same bytes. With WINDOWS, the Windows program and its .zip too.
+# Builds the program and its packages twice, as two packagers might, and
+# requires the same bytes of every artefact: the program, the .deb, the
+# .tar.gz, the .rpm and the source package, and with WINDOWS the Windows
+# program and its .zip.
+# - The first builds from a copy of the source tree with its git history and
+#   untracked files with awkward names lying about, under umask 022 in UTC,
+#   with SOURCE_DATE_EPOCH unset, so the packages take the last commit's date.
+# - The second builds, a moment later, from the source package the first
+#   made, unpacked where the path holds a space inside another git
+#   repository whose last commit is years older, under umask 077, in another
+#   time zone and locale, with GZIP set, under the i686 personality, and,
+#   where this machine lets root arrange it, on a tmpfs and as another user.
+#   Every variation this machine refuses is named.
+# The source package must hold exactly what git tracks, in vorn-VERSION/.
 # usage: check_reproducible.sh SOURCE_DIR [WINDOWS]
 set -euo pipefail
 source=$1 windows=${2:-}
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 . "$(dirname "$0")/package_checks.sh"
+needs git tar gzip rpmbuild dpkg-deb
 unset SOURCE_DATE_EPOCH
+version=$(sed -n 's/^project(vorn VERSION \([0-9.]*\).*/\1/p' "$source/CMakeLists.txt")
+artefacts=(build/linux/vorn build/linux/vorn_*.deb build/linux/vorn-*-Linux-*.tar.gz
+           build/linux/vorn-*.rpm "build/linux/vorn-$version.tar.gz")
+[ -n "$windows" ] && artefacts+=(build/win32/vorn.exe build/win32/vorn-*-win32.zip)
 
-# Builds in the source tree given: the program and the Linux packages, and
-# with WINDOWS the Windows program and its .zip.
-build() {
-    cmake -S "$1" -B "$1/build/linux" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
-        >/dev/null
-    cmake --build "$1/build/linux" --target vorn vorn_documents >/dev/null
-    (cd "$1/build/linux" && cpack -G "DEB;TGZ" >/dev/null)
-    if [ -n "$windows" ]; then
-        cmake -S "$1" -B "$1/build/win32" -G Ninja --toolchain "$1/cmake/mingw-i686.cmake" \
-            -DCMAKE_BUILD_TYPE=Release >/dev/null
-        cmake --build "$1/build/win32" --target vorn >/dev/null
-        (cd "$1/build/win32" && cpack -G ZIP >/dev/null)
-    fi
-}
+# The builds in a source tree: the program, the Linux packages and the source
+# package, and with WINDOWS the Windows program and its .zip.
+cat >"$scratch/build.sh" <<BUILD
+set -euo pipefail
+cmake -S "\$1" -B "\$1/build/linux" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+    >/dev/null
+cmake --build "\$1/build/linux" --target vorn vorn_documents >/dev/null
+(cd "\$1/build/linux" && cpack -G "DEB;TGZ" >/dev/null \
+    && cpack --config CPackSourceConfig.cmake >/dev/null)
+# rpmbuild takes no path with a space: the RPM is made in a folder of its own.
+rpm_folder=\$(mktemp -d -p /tmp)
+(cd "\$1/build/linux" && cpack -G RPM -B "\$rpm_folder" >/dev/null)
+mv "\$rpm_folder"/*.rpm "\$1/build/linux/"
+rm -rf "\$rpm_folder"
+if [ -n "$windows" ]; then
+    cmake -S "\$1" -B "\$1/build/win32" -G Ninja --toolchain "\$1/cmake/mingw-i686.cmake" \
+        -DCMAKE_BUILD_TYPE=Release >/dev/null
+    cmake --build "\$1/build/win32" --target vorn >/dev/null
+    (cd "\$1/build/win32" && cpack -G ZIP >/dev/null)
+fi
+BUILD
 
 first="$scratch/first"
 mkdir "$first"
 tar -C "$source" --exclude=./build -cf - . | tar -C "$first" -xf -
-(umask 022 && export TZ=UTC && build "$first" \
-    && cd "$first/build/linux" && cpack --config CPackSourceConfig.cmake >/dev/null)
+# Names that a source package must neither take for patterns nor let in.
+touch "$first/bench/counter_timing" "$first/README.md;notes" "$first/a \"quoted\" name"
+(umask 022 && export TZ=UTC && bash "$scratch/build.sh" "$first")
+source_package="$first/build/linux/vorn-$version.tar.gz"
+expected=$(git -C "$first" ls-files | sed "s|^|vorn-$version/|" | sort)
+packed=$(tar -tzf "$source_package" | grep -v '/$' | sort)
+[ "$packed" = "$expected" ] \
+    || fail "the source package holds: $(diff <(echo "$expected") <(echo "$packed") || true)"
+echo "the source package holds exactly what git tracks, in vorn-$version/"
 sleep 1
 
-second="$scratch/the second"
-mkdir "$second"
-tar -C "$second" --strip-components=1 -xzf "$first"/build/linux/vorn-*-Source.tar.gz
-# What git tracks, and nothing else: no build folder, no repository.
-tracked=$(git -C "$first" ls-files | sort)
-packed=$(tar -tzf "$first"/build/linux/vorn-*-Source.tar.gz | grep -v '/$' | sed 's|^[^/]*/||' | sort)
-[ "$packed" = "$tracked" ] || fail "the source package holds: $(diff <(echo "$tracked") <(echo "$packed"))"
-(umask 077 && export TZ=Asia/Tokyo && build "$second")
+# Another repository around the second tree, whose date it must not take.
+repository="$scratch/repository"
+mkdir "$repository"
+git -C "$repository" init -q
+GIT_AUTHOR_DATE=@1577836800 GIT_COMMITTER_DATE=@1577836800 git -C "$repository" \
+    -c user.name=other -c user.email=other@example.org commit -q --allow-empty -m "another project"
+second="$repository/the second"
+mkdir "$second" "$scratch/second"
 
-artefacts=(build/linux/vorn build/linux/vorn_*.deb build/linux/vorn-*-Linux-*.tar.gz)
-[ -n "$windows" ] && artefacts+=(build/win32/vorn.exe build/win32/vorn-*-win32.zip)
+tmpfs=no user=""
+if [ "$(id -u)" -ne 0 ]; then
+    echo "the second build runs on the first one's file system, as $(id -un): a tmpfs and another user need root"
+else
+    if unshare --mount true 2>/dev/null; then
+        tmpfs=yes
+    else
+        echo "the second build runs on the first one's file system: this machine refuses a mount namespace"
+    fi
+    user=65534
+    chmod 0755 "$scratch" "$repository"
+fi
+personality=()
+if setarch i686 true 2>/dev/null; then
+    personality=(setarch i686)
+else
+    echo "the second build runs under this machine's personality: no i686 personality here"
+fi
+locale=$(locale -a 2>/dev/null | grep -iE '\.utf-?8$' | grep -v '^C\.' | head -n 1 || true)
+
+# The second build, on its own file system where it has one, from the source
+# package, as the other user where there is one; its artefacts are copied
+# out before the file system goes.
+cat >"$scratch/second.sh" <<SECOND
+set -euo pipefail
+[ "$tmpfs" = yes ] && mount -t tmpfs -o size=1g,mode=0777 tmpfs "$second"
+tar -C "$second" --strip-components=1 -xzf "$source_package"
+mkdir "$scratch/home"
+as_user=()
+if [ -n "$user" ]; then
+    chown -R "$user:$user" "$second" "$scratch/home"
+    as_user=(setpriv --reuid=$user --regid=$user --clear-groups --)
+fi
+"\${as_user[@]}" env HOME="$scratch/home" TMPDIR="$scratch/home" TZ=Asia/Tokyo \
+    LC_ALL="${locale:-C.UTF-8}" GZIP=-1 ${personality[*]} \
+    bash -c 'umask 077 && bash "$scratch/build.sh" "\$0"' "$second"
+cd "$second"
+cp --parents ${artefacts[*]} "$scratch/second/"
+SECOND
+echo "the second build: umask 077, TZ=Asia/Tokyo, LC_ALL=${locale:-C.UTF-8}, GZIP=-1$(
+    [ ${#personality[@]} -gt 0 ] && echo ", the i686 personality")$(
+    [ "$tmpfs" = yes ] && echo ", on a tmpfs")$([ -n "$user" ] && echo ", as user $user")"
+if [ "$tmpfs" = yes ]; then
+    unshare --mount bash "$scratch/second.sh"
+else
+    bash "$scratch/second.sh"
+fi
+
 for pattern in "${artefacts[@]}"; do
     one=$(cd "$first" && echo $pattern)
     [ -f "$first/$one" ] || fail "the first build made no $pattern"
-    cmp "$first/$one" "$second/$one" || fail "$one differs between the two builds"
+    [ -f "$scratch/second/$one" ] || fail "the second build made no $one"
+    cmp "$first/$one" "$scratch/second/$one" || fail "$one differs between the two builds"
     echo "the same: $one ($(stat -c %s "$first/$one") bytes)"
 done

@@ -2,14 +2,16 @@
 # Makes the RPM of a Linux build, checks its name, its fields and its files,
 # runs rpmlint on it, installs it into a private root and runs the installed
 # program on the example, through the build's emulator when it has one.
-# usage: check_rpm.sh BUILD_DIR SOURCE_DIR VERSION [EMULATOR...]
+# A musl build says that it carries musl, as Fedora's bundled() does.
+# usage: check_rpm.sh BUILD_DIR SOURCE_DIR VERSION MUSL(ON|OFF) [EMULATOR...]
 set -euo pipefail
-build=$1 source=$2 version=$3
-shift 3
+build=$1 source=$2 version=$3 musl=$4
+shift 4
 emulator=("$@")
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 . "$(dirname "$0")/package_checks.sh"
+needs rpmbuild rpm rpmlint readelf
 
 (umask 077 && cd "$build" && cpack -G RPM -B "$scratch/packages" >/dev/null)
 rpm=$(echo "$scratch"/packages/*.rpm)
@@ -33,12 +35,21 @@ for tag in SUMMARY DESCRIPTION LICENSE URL PACKAGER; do
     [ -n "$value" ] && [ "$value" != "(none)" ] || fail "no $tag"
 done
 rpm -qip "$rpm"
+[ "$(query BUILDHOST)" = reproducible ] || fail "the build host is recorded: $(query BUILDHOST)"
+changelog=$(rpm -qp --changelog "$rpm")
+grep -qF -- "- $version-1" <<<"$changelog" || fail "the changelog is not the project's: $changelog"
+if [ "$musl" = ON ]; then
+    expected="bundled(musl) = $(dpkg-query -W -f='${source:Upstream-Version}' musl-dev)"
+    rpm -qp --provides "$rpm" | grep -qxF "$expected" || fail "the .rpm does not provide $expected"
+fi
 
 # Exactly the files of any install, and no folder but its own.
 listing=$(rpm -qlp "$rpm")
 expected=$(printf '%s\n' /usr/bin/vorn /usr/share/doc/vorn /usr/share/doc/vorn/NOTICE \
     /usr/share/doc/vorn/README.md /usr/share/man/man1/vorn.1.gz)
 [ "$listing" = "$expected" ] || fail "the .rpm holds $(echo $listing)"
+rpm -qp --qf '[%{FILEFLAGS:fflags} %{FILENAMES}\n]' "$rpm" | grep -qx "[a-z]*l[a-z]* /usr/share/doc/vorn/NOTICE" \
+    || fail "the NOTICE is not the .rpm's licence file"
 
 # No error, and only the warnings that the static program and the
 # placeholders cause.
@@ -51,7 +62,16 @@ unexpected=$(grep -E ': W: ' <<<"$report" \
 [ -z "$unexpected" ] || fail "rpmlint warns: $unexpected"
 
 root="$scratch/root"
-rpm --root "$root" --initdb
+# rpm enters a namespace of its own and changes its root to install there,
+# which a chroot (a build root made with debootstrap, say) refuses a user
+# other than root.
+if ! refusal=$(rpm --root "$root" --initdb 2>&1); then
+    if grep -qiE 'unshare|chroot|not permitted' <<<"$refusal"; then
+        echo "SKIP: this machine refuses rpm a private root: $refusal"
+        exit 77
+    fi
+    fail "rpm cannot make a private root: $refusal"
+fi
 # A cross build's package is for another machine: its program runs through the emulator.
 rpm --root "$root" --nodeps --ignorearch -i "$rpm" || fail "the .rpm does not install into a private root"
 runs_the_example "$source" "the installed program" "${emulator[@]}" "$root/usr/bin/vorn"

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Makes the Windows .zip of a Windows build, unpacks it, checks the header of
+# Makes the Windows .zip of a Windows build, unpacks it, checks what it holds
+# and the header of
 # the vorn.exe in it as the built one's is checked, and runs it on the example
 # under Wine.
 # usage: check_zip.sh WINDOWS_BUILD_DIR SOURCE_DIR VERSION
@@ -8,6 +9,7 @@ build=$1 source=$2 version=$3
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 . "$(dirname "$0")/package_checks.sh"
+needs zip unzip wine i686-w64-mingw32-objdump
 
 # Packed under the strictest umask: the modes must not follow it.
 (umask 077 && cd "$build" && cpack -G ZIP -B "$scratch/packages" >/dev/null)
@@ -15,10 +17,12 @@ zip=$(echo "$scratch"/packages/*.zip)
 check_modes "the .zip" < <(unzip -Z "$zip" | awk '$2 ~ /^[0-9]/ && NF >= 9 { print $1, $NF }')
 unzip -q "$zip" -d "$scratch/root"
 folder=$(echo "$scratch"/root/*)
-[ "$(cd "$folder" && ls)" = "$(printf 'README.md\nvorn.exe')" ] || fail "the .zip holds $(cd "$folder" && ls)"
+[ "$(cd "$folder" && ls)" = "$(printf 'NOTICE\nREADME.md\nvorn.exe')" ] || fail "the .zip holds $(cd "$folder" && ls)"
+grep -q "^Licence: " "$folder/NOTICE" || fail "the .zip's NOTICE names no licence"
 
 cmake -DOBJDUMP=i686-w64-mingw32-objdump -DEXE="$folder/vorn.exe" -DENTRY=00401000 \
     -DVERSION="$version" -P "$source/tests/windows/check_image.cmake" >/dev/null \
     || fail "the zipped vorn.exe has another header than the built one's"
+cmp "$folder/vorn.exe" "$build/vorn.exe" || fail "the zipped vorn.exe is not the built one"
 runs_the_example "$source" "the unpacked vorn.exe" wine "$folder/vorn.exe"
-echo "the .zip holds vorn.exe and the README, and that vorn.exe runs the example"
+echo "the .zip holds vorn.exe, the README and the NOTICE, and that vorn.exe runs the example"

@@ -9,7 +9,8 @@ if(NOT VORN_INSTRUMENTED)
         ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR} ${PROJECT_VERSION} ${VORN_PROGRAM_IS_STATIC}
         $<IF:$<BOOL:${VORN_LINKS_MUSL}>,ON,OFF> ${CMAKE_CROSSCOMPILING_EMULATOR})
     add_test(NAME package.rpm COMMAND ${checks}/check_rpm.sh
-        ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR} ${PROJECT_VERSION} ${CMAKE_CROSSCOMPILING_EMULATOR})
+        ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR} ${PROJECT_VERSION}
+        $<IF:$<BOOL:${VORN_LINKS_MUSL}>,ON,OFF> ${CMAKE_CROSSCOMPILING_EMULATOR})
 endif()
 if(VORN_WINDOWS_BUILD_DIR)
     add_test(NAME package.zip COMMAND ${checks}/check_zip.sh
@@ -21,3 +22,7 @@ if(VORN_WINDOWS_BUILD_DIR)
         COMMAND ${checks}/check_reproducible.sh ${PROJECT_SOURCE_DIR} windows)
     set_tests_properties(package.reproducible PROPERTIES TIMEOUT 600)
 endif()
+# A check skips with status 77, naming the tool it lacks.
+get_property(package_checks DIRECTORY PROPERTY TESTS)
+list(FILTER package_checks INCLUDE REGEX "^(man|package)\\.")
+set_tests_properties(${package_checks} PROPERTIES SKIP_RETURN_CODE 77)

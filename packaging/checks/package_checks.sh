@@ -1,6 +1,21 @@
-# What the package tests share; sourced by them, after they make $scratch.
+# What the package tests share; sourced by them, after they make $scratch
+# where they use one.
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# Skips the test (status 77) when a tool it needs is missing, naming the tool,
+# as in a distribution's build root that lacks it. Where VORN_REQUIRE_TOOLS is
+# set, as the project's test command sets it after installing every tool, a
+# missing tool is a failure instead.
+needs() {
+    local tool
+    for tool in "$@"; do
+        command -v "$tool" >/dev/null 2>&1 && continue
+        [ -z "${VORN_REQUIRE_TOOLS:-}" ] || fail "$tool is missing (scripts/install-packages.sh installs it)"
+        echo "SKIP: $tool is missing"
+        exit 77
+    done
+}
 
 # Reads "mode path" lines, as tar -tv or ar tv list them: folders must be
 # 0755, the program (bin/vorn, vorn.exe) 0755, every other file 0644.

@@ -9,7 +9,7 @@
 # - The second builds, a moment later, from the source package the first
 #   made, unpacked where the path holds a space inside another git
 #   repository whose last commit is years older, under umask 077, in another
-#   time zone and locale, with GZIP set, under the i686 personality, and,
+#   time zone and locale, with GZIP asking for other output, under the i686 personality, and,
 #   where this machine lets root arrange it, on a tmpfs and as another user.
 #   Every variation this machine refuses is named.
 # The source package must hold exactly what git tracks, in vorn-VERSION/.
@@ -105,12 +105,12 @@ if [ -n "$user" ]; then
     as_user=(setpriv --reuid=$user --regid=$user --clear-groups --)
 fi
 "\${as_user[@]}" env HOME="$scratch/home" TMPDIR="$scratch/home" TZ=Asia/Tokyo \
-    LC_ALL="${locale:-C.UTF-8}" GZIP=-1 ${personality[*]} \
+    LC_ALL="${locale:-C.UTF-8}" GZIP=--rsyncable ${personality[*]} \
     bash -c 'umask 077 && bash "$scratch/build.sh" "\$0"' "$second"
 cd "$second"
 cp --parents ${artefacts[*]} "$scratch/second/"
 SECOND
-echo "the second build: umask 077, TZ=Asia/Tokyo, LC_ALL=${locale:-C.UTF-8}, GZIP=-1$(
+echo "the second build: umask 077, TZ=Asia/Tokyo, LC_ALL=${locale:-C.UTF-8}, GZIP=--rsyncable$(
     [ ${#personality[@]} -gt 0 ] && echo ", the i686 personality")$(
     [ "$tmpfs" = yes ] && echo ", on a tmpfs")$([ -n "$user" ] && echo ", as user $user")"
 if [ "$tmpfs" = yes ]; then

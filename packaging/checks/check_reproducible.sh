@@ -101,7 +101,7 @@ tar -C "$second" --strip-components=1 -xzf "$source_package"
 mkdir "$scratch/home"
 as_user=()
 if [ -n "$user" ]; then
-    chown -R "$user:$user" "$second" "$scratch/home"
+    chown -R "$user:$user" "$repository" "$scratch/home"
     as_user=(setpriv --reuid=$user --regid=$user --clear-groups --)
 fi
 "\${as_user[@]}" env HOME="$scratch/home" TMPDIR="$scratch/home" TZ=Asia/Tokyo \

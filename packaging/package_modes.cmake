@@ -15,5 +15,5 @@ foreach(path IN LISTS staged ITEMS "${CPACK_TEMPORARY_INSTALL_DIRECTORY}")
              GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
     endif()
 endforeach()
-execute_process(COMMAND touch -h -d @${date} ${staged} "${CPACK_TEMPORARY_INSTALL_DIRECTORY}"
-    COMMAND_ERROR_IS_FATAL ANY)
+execute_process(COMMAND find . -exec touch -h -d @${date} {} +
+    WORKING_DIRECTORY "${CPACK_TEMPORARY_INSTALL_DIRECTORY}" COMMAND_ERROR_IS_FATAL ANY)

@@ -62,14 +62,9 @@ packed=$(tar -tzf "$source_package" | grep -v '/$' | sort)
 echo "the source package holds exactly what git tracks, in vorn-$version/"
 sleep 1
 
-# Another repository around the second tree, whose date it must not take.
 repository="$scratch/repository"
-mkdir "$repository"
-git -C "$repository" init -q
-GIT_AUTHOR_DATE=@1577836800 GIT_COMMITTER_DATE=@1577836800 git -C "$repository" \
-    -c user.name=other -c user.email=other@example.org commit -q --allow-empty -m "another project"
 second="$repository/the second"
-mkdir "$second" "$scratch/second"
+mkdir "$repository" "$scratch/second"
 
 tmpfs=no user=""
 if [ "$(id -u)" -ne 0 ]; then
@@ -81,7 +76,7 @@ else
         echo "the second build runs on the first one's file system: this machine refuses a mount namespace"
     fi
     user=65534
-    chmod 0755 "$scratch" "$repository"
+    chmod 0755 "$scratch"
 fi
 personality=()
 if setarch i686 true 2>/dev/null; then
@@ -96,7 +91,12 @@ locale=$(locale -a 2>/dev/null | grep -iE '\.utf-?8$' | grep -v '^C\.' | head -n
 # out before the file system goes.
 cat >"$scratch/second.sh" <<SECOND
 set -euo pipefail
-[ "$tmpfs" = yes ] && mount -t tmpfs -o size=1g,mode=0777 tmpfs "$second"
+[ "$tmpfs" = yes ] && mount -t tmpfs -o size=1g,mode=0755 tmpfs "$repository"
+# Another repository around the second tree, whose date it must not take.
+git -C "$repository" init -q
+GIT_AUTHOR_DATE=@1577836800 GIT_COMMITTER_DATE=@1577836800 git -C "$repository" \\
+    -c user.name=other -c user.email=other@example.org commit -q --allow-empty -m "another project"
+mkdir "$second"
 tar -C "$second" --strip-components=1 -xzf "$source_package"
 mkdir "$scratch/home"
 as_user=()

@@ -3,8 +3,8 @@
 #   scripts/install-packages.sh           everything the tests use: the native
 #       toolchain, GoogleTest and Google Benchmark, valgrind and hyperfine,
 #       clang with libFuzzer and llvm-cov for fuzzing and coverage,
-#       clang-format and clang-tidy, groff and unzip for the manual page and
-#       the packages, rpm and rpmlint for the RPM, strace to fail the
+#       clang-format and clang-tidy, groff, zip and unzip for the manual page
+#       and the packages, rpm and rpmlint for the RPM, strace to fail the
 #       program's system calls, MinGW-w64 for the 32-bit Windows build, and
 #       Wine (with its i386 part) to run that build,
 #       lintian for the .deb, Debian's cross compilers for aarch64, s390x and
@@ -16,7 +16,7 @@ set -euo pipefail
 
 native=(cmake ninja-build g++ musl-tools)
 packages=("${native[@]}" libgtest-dev libbenchmark-dev valgrind hyperfine clang libclang-rt-14-dev llvm
-          clang-format clang-tidy groff-base unzip rpm rpmlint strace lintian
+          clang-format clang-tidy groff-base zip unzip rpm rpmlint strace lintian
           g++-mingw-w64-i686-posix wine wine32:i386
           g++-aarch64-linux-gnu g++-s390x-linux-gnu g++-i686-linux-gnu qemu-user-static)
 case "${1:-}" in

@@ -11,6 +11,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-packages.sh
+# Every tool a test needs is now installed: a test that finds one missing
+# fails rather than skips.
+export VORN_REQUIRE_TOOLS=1
 
 scripts/check-style.sh
 scripts/check-paths.sh

@@ -1,5 +1,7 @@
 #include "traced_calls.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <map>
 #include <optional>
@@ -75,8 +77,16 @@ std::string why_no_strace() {
     if (!runner().launcher().empty()) {
         return "strace would fail the calls of the emulator the program runs in";
     }
+    if (std::system("command -v strace >/dev/null 2>&1") != 0) {
+        // The project's test command installs every tool first: there a
+        // missing one is a failure, not a reason to skip.
+        if (std::getenv("VORN_REQUIRE_TOOLS") != nullptr) {
+            ADD_FAILURE() << "strace is missing (scripts/install-packages.sh installs it)";
+        }
+        return "strace is missing";
+    }
     if (std::system("strace -o /dev/null true >/dev/null 2>&1") != 0) {
-        return "strace is missing, or this machine refuses ptrace";
+        return "this machine refuses ptrace";
     }
     return "";
 }

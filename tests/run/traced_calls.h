@@ -43,7 +43,8 @@ std::vector<TracedCall> file_calls_of(const std::string& trace);
 // LeakSanitizer cannot work under ptrace; the rest of a sanitizer can.
 void no_leak_check();
 
-// Why strace cannot fail the program's system calls here, or empty.
+// Why strace cannot fail the program's system calls here, or empty. A
+// missing strace fails the test where VORN_REQUIRE_TOOLS is set.
 std::string why_no_strace();
 
 // The program run under strace, which writes its trace to `trace` and makes

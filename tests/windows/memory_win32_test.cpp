@@ -4,16 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
-
-// memory_win32.cpp is linked in place of the C runtime's; the calls go
-// through pointers, so that the compiler cannot expand them in place.
-extern "C" void* memcpy(void* destination, const void* source, std::size_t size);
-extern "C" void* memset(void* destination, int byte, std::size_t size);
+#include <cstring>
 
 namespace {
 
-void* (*volatile copy)(void*, const void*, std::size_t) = memcpy;
-void* (*volatile fill)(void*, int, std::size_t) = memset;
+// memory_win32.cpp is linked in place of the C runtime's; the calls go
+// through pointers, so that the compiler cannot expand them in place.
+void* (*volatile copy)(void*, const void*, std::size_t) = std::memcpy;
+void* (*volatile fill)(void*, int, std::size_t) = std::memset;
 
 constexpr std::size_t sizes[] = {0, 1, 7, 255};
 constexpr unsigned char untouched = '#';

@@ -62,17 +62,17 @@ unexpected=$(grep -E ': W: ' <<<"$report" \
 [ -z "$unexpected" ] || fail "rpmlint warns: $unexpected"
 
 root="$scratch/root"
-# rpm enters a namespace of its own and changes its root to install there,
-# which a chroot (a build root made with debootstrap, say) refuses a user
-# other than root.
-if ! refusal=$(rpm --root "$root" --initdb 2>&1); then
-    if grep -qiE 'unshare|chroot|not permitted' <<<"$refusal"; then
-        echo "SKIP: this machine refuses rpm a private root: $refusal"
+rpm --root "$root" --initdb
+# A cross build's package is for another machine: its program runs through
+# the emulator. rpm enters a namespace of its own and changes its root to
+# install there, which a chroot (a build root made with debootstrap, say)
+# refuses a user other than root.
+if ! refusal=$(rpm --root "$root" --nodeps --ignorearch -i "$rpm" 2>&1); then
+    if grep -q 'Unable to change root directory: Operation not permitted' <<<"$refusal"; then
+        echo "SKIP: this machine refuses rpm a private root to install into: $refusal"
         exit 77
     fi
-    fail "rpm cannot make a private root: $refusal"
+    fail "the .rpm does not install into a private root: $refusal"
 fi
-# A cross build's package is for another machine: its program runs through the emulator.
-rpm --root "$root" --nodeps --ignorearch -i "$rpm" || fail "the .rpm does not install into a private root"
 runs_the_example "$source" "the installed program" "${emulator[@]}" "$root/usr/bin/vorn"
 echo "the .rpm is complete, lints clean and installs, and the installed program runs the example"

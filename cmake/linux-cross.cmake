@@ -17,4 +17,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 # needs none of the target's libraries: qemu-i386 7.2 hangs a dynamically
 # linked i686 program in its first pthread_create.
 set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
+# A cross build exists to be tested under its emulator: without one, say so.
+find_program(VORN_QEMU_PROGRAM ${VORN_QEMU})
+if(NOT VORN_QEMU_PROGRAM)
+    message(FATAL_ERROR "${VORN_QEMU} is missing: Debian's qemu-user-static has it "
+        "(scripts/install-packages.sh installs it)")
+endif()
 set(CMAKE_CROSSCOMPILING_EMULATOR ${VORN_QEMU})

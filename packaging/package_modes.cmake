@@ -8,12 +8,10 @@ set(date 0)
 if(DEFINED ENV{SOURCE_DATE_EPOCH})
     set(date $ENV{SOURCE_DATE_EPOCH})
 endif()
-file(GLOB_RECURSE staged LIST_DIRECTORIES true "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*")
-foreach(path IN LISTS staged ITEMS "${CPACK_TEMPORARY_INSTALL_DIRECTORY}")
-    if(IS_DIRECTORY "${path}" AND NOT IS_SYMLINK "${path}")
-        file(CHMOD "${path}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
-             GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-    endif()
-endforeach()
+# find hands the names over whole, whatever they hold (a CMake list would
+# split one at a semicolon).
+execute_process(
+    COMMAND find . -type d -exec chmod 0755 {} +
+    COMMAND_ERROR_IS_FATAL ANY WORKING_DIRECTORY "${CPACK_TEMPORARY_INSTALL_DIRECTORY}")
 execute_process(COMMAND find . -exec touch -h -d @${date} {} +
     WORKING_DIRECTORY "${CPACK_TEMPORARY_INSTALL_DIRECTORY}" COMMAND_ERROR_IS_FATAL ANY)

@@ -601,7 +601,7 @@ TEST_F(PosixPlatform, AFailingCloseOfTheOutputIsAShortfall) {
 
 // Before the output is created, SIGPIPE and SIGXFSZ are ignored, so that a
 // write to a pipe whose reader has gone, or past the limit on a file's size,
-// fails rather than ending the process; and the report ignores SIGPIPE too, as
+// fails rather than ending the process; and the report ignores both too, as
 // a run may stop before it creates the output. A failing call changes nothing.
 TEST_F(PosixPlatform, WritesFailRatherThanRaiseASignal) {
     vorn::open_input(input_.c_str());
@@ -616,8 +616,8 @@ TEST_F(PosixPlatform, WritesFailRatherThanRaiseASignal) {
     vorn::close_file();
     EXPECT_EQ(made(Call::sigaction), 2);
     platform::write_standard_output("Runtime error\r\n", 15);
-    EXPECT_EQ(signals_ignored, (std::vector<int>{SIGPIPE, SIGXFSZ, SIGPIPE}));
-    EXPECT_EQ(made(Call::sigaction), 3);
+    EXPECT_EQ(signals_ignored, (std::vector<int>{SIGPIPE, SIGXFSZ, SIGPIPE, SIGXFSZ}));
+    EXPECT_EQ(made(Call::sigaction), 4);
 
     plan(
         {{Call::sigaction, 1, Outcome::fail, EINVAL}, {Call::sigaction, 2, Outcome::fail, EINVAL}});

@@ -104,6 +104,14 @@ void ignore_signal(int number) {
     posix_calls.sigaction(number, &ignore, nullptr);
 }
 
+// A write that cannot be made in full is a shortfall, never a silent end: a
+// pipe whose reader has gone raises SIGPIPE, and the limit on a file's size
+// SIGXFSZ.
+void ignore_write_signals() {
+    ignore_signal(SIGPIPE);
+    ignore_signal(SIGXFSZ);
+}
+
 bool same_file(const struct stat& one, const struct stat& other) {
     return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
 }
@@ -206,11 +214,7 @@ ErrorCode open_input(const char* name, FileHandle& file) {
 }
 
 ErrorCode create_output(const char* name, FileHandle& file, bool& is_device) {
-    // A write that cannot be made in full is a shortfall with a report, never
-    // a silent end: a pipe whose reader has gone raises SIGPIPE, and the limit
-    // on a file's size SIGXFSZ.
-    ignore_signal(SIGPIPE);
-    ignore_signal(SIGXFSZ);
+    ignore_write_signals();
     for (int attempt = 0; attempt < output_attempts; ++attempt) {
         int fd = -1;
         bool name_changed = false;
@@ -251,10 +255,10 @@ bool close_file(FileHandle file) {
 
 void write_standard_output(const char* text, uint32_t size) {
     // The report is the last word of a failing run, and its exit status must
-    // survive it: a pipe whose reader has gone fails the write with EPIPE
-    // instead of killing the process. A run may stop before its output is
-    // created, which ignores the signal too.
-    ignore_signal(SIGPIPE);
+    // survive it: a pipe whose reader has gone, or standard output at the
+    // limit on a file's size, fails the write instead of killing the process.
+    // A run may stop before its output is created, which ignores them too.
+    ignore_write_signals();
     // A short write is retried; a failing standard output is given up on.
     while (size > 0) {
         const ssize_t result =

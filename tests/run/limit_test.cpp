@@ -44,6 +44,35 @@ TEST(Run, AFileSizeLimitIsAShortfall) {
     }
 }
 
+// A run that stops before it creates "vorn.out", with its standard output a
+// file at the limit on a file's size: the report is cut short where the limit
+// falls, and the run still ends with its code rather than SIGXFSZ.
+TEST(Run, AFileSizeLimitOnStandardOutputCutsTheReportShort) {
+    if (runner().under_wine()) {
+        GTEST_SKIP() << "Windows has no file-size limit, and Wine leaves SIGXFSZ at its default";
+    }
+    const std::string report = "Runtime error 106 at 0x00401020\r\n";
+    for (const rlim_t limit : {rlim_t{0}, rlim_t{16}}) {
+        RunFolder folder;
+        write_file(folder / "vorn.in", "5 x\r\n");
+        const RunResult result = folder.run([limit] {
+            if (std::getenv("LLVM_PROFILE_FILE") != nullptr) {
+                setenv("LLVM_PROFILE_FILE", "/dev/null", 1);
+            }
+            const int report_file = open("report", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (report_file < 0 || dup2(report_file, STDOUT_FILENO) < 0) {
+                _exit(testing::status_no_folder);
+            }
+            close(report_file);
+            const rlimit at_most = {limit, limit};
+            setrlimit(RLIMIT_FSIZE, &at_most);
+        });
+        EXPECT_EQ(result.status, documented::code::malformed_number) << "limit " << limit;
+        EXPECT_EQ(file_bytes(folder / "report"), report.substr(0, limit)) << "limit " << limit;
+        EXPECT_FALSE(fs::exists(folder / "vorn.out"));
+    }
+}
+
 // A tmpfs mounted over a run folder, unmounted (lazily, should anything in it
 // still be open) when the case ends.
 class Tmpfs {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "digits/digit_count.h"
+#include "documented.h"
 #include "inputs.h"
 #include "memory_platform.h"
 #include "report/decimal_text.h"
@@ -24,7 +25,7 @@ namespace {
 
 using vorn::DigitSet;
 
-using vorn::bench::run_sets;
+using vorn::documented::run_sets;
 
 using vorn::bench::spread_bounds;
 

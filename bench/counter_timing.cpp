@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "digits/digit_count.h"
+#include "documented.h"
 #include "inputs.h"
 #include "textbook_count.h"
 
@@ -15,7 +16,7 @@ namespace {
 
 using vorn::DigitSet;
 
-using vorn::bench::run_sets;
+using vorn::documented::run_sets;
 
 using vorn::bench::spread_bounds;
 

@@ -1,17 +1,12 @@
 // What the counter is timed on, the same on every run and in every harness:
-// the digit sets of a run, and bounds spread over a range.
+// bounds spread over a range (the digit sets are a run's own, documented.h).
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 namespace vorn::bench {
-
-// The seven digit sets a run asks about: {3}, {9}, {0}, {3, 9}, {0, 3}, {0, 9}, {0, 3, 9}.
-inline constexpr std::array<std::uint32_t, 7> run_sets = {0x008, 0x200, 0x001, 0x208,
-                                                          0x009, 0x201, 0x209};
 
 // `count` bounds spread over [0, limit] by a fixed pseudo-random sequence.
 inline std::vector<std::int32_t> spread_bounds(std::uint32_t limit, std::size_t count) {

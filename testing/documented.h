@@ -1,12 +1,18 @@
-// The error codes and the report's locations as README.md and the manual page
-// give them, written out as the documents write them, so that a test's
-// expectation never moves with the program's own constants; the asserts at
-// the end hold the program to them.
+// What README.md and the manual page promise, written out once as the
+// documents write it, so that a test's expectation never moves with the
+// program's own constants: the error codes, the report's locations and the
+// four-line report, the seven digit sets a run asks about, and the output for
+// the documents' example. The asserts at the end hold the program to them;
+// documented_test holds them to the documents.
 #pragma once
 
+#include <array>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
+#include <string>
 
+#include "digits/digit_count.h"
 #include "report/check_locations.h"
 #include "report/text_file.h"
 
@@ -24,6 +30,13 @@ inline constexpr int read_fault = 161;
 inline constexpr int general_failure = 162;
 }  // namespace code
 
+// The rows of the documents' table of codes, in its order.
+inline constexpr std::array<int, 9> codes = {
+    code::file_not_found, code::path_not_found,   code::too_many_open_files,
+    code::access_denied,  code::short_write,      code::malformed_number,
+    code::read_only,      code::read_fault,       code::general_failure,
+};
+
 namespace location {
 // The third line: the program entry that started the run.
 inline constexpr std::uint32_t entry = 0x00401000;
@@ -36,6 +49,49 @@ inline constexpr std::uint32_t first_line = 0x00401051;
 inline constexpr std::uint32_t last_line = 0x00401057;
 inline constexpr std::uint32_t close_output = 0x00401060;
 }  // namespace location
+
+// A row of the documents' table of locations: the first and last location it
+// covers and the statement it names, as the README's table begins it.
+struct Statement {
+    std::uint32_t first;
+    std::uint32_t last;
+    const char* words;
+};
+
+inline constexpr std::array<Statement, 7> statements = {{
+    {location::open_input, location::open_input, "opening `vorn.in`"},
+    {location::read_bounds, location::read_bounds, "reading the two numbers"},
+    {location::close_input, location::close_input, "closing `vorn.in`"},
+    {location::create_output, location::create_output, "creating `vorn.out`"},
+    {location::first_line, location::last_line, "writing line 1 to 7"},
+    {location::close_output, location::close_output, "closing `vorn.out`"},
+    {location::entry, location::entry, "(third line) the program entry"},
+}};
+
+// "0x" and the eight upper-case hexadecimal digits, as the report writes a location.
+inline std::string hex(std::uint32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", value);
+    return text;
+}
+
+// The four lines a run that stops with the code at the location writes.
+inline std::string stop_report(int code, std::uint32_t location) {
+    return "Runtime error " + std::to_string(code) + " at " + hex(location) + "\r\n  " +
+           hex(location) + "\r\n  " + hex(location::entry) + "\r\n\r\n";
+}
+
+// The seven digit sets a run asks about, in the order of its lines: {3}, {9},
+// {0}, {3, 9}, {0, 3}, {0, 9}, {0, 3, 9}, each as a mask with bit d for digit d.
+inline constexpr std::array<DigitSet, 7> run_sets = {0x008, 0x200, 0x001, 0x208,
+                                                     0x009, 0x201, 0x209};
+
+// "vorn.out" for the documents' example, "1 100": 24 bytes.
+inline constexpr char output_for_1_100[] = "19\r\n19\r\n10\r\n2\r\n1\r\n1\r\n0\r\n";
+
+// A "vorn.out" that an earlier run or a user left, which a failing run must
+// leave as it is; its bytes are no run's output.
+inline constexpr char earlier_output[] = "earlier report\r\n";
 
 // The code the README gives for a file call on a POSIX system failing with
 // this errno, where no other rule (a held lock, EIO of a read) applies.
@@ -55,6 +111,7 @@ constexpr int posix_code(int error) {
     }
 }
 
+static_assert(sizeof output_for_1_100 - 1 == 24);
 static_assert(check_location::caller_of_run == location::entry);
 static_assert(check_location::open_input == location::open_input);
 static_assert(check_location::read_bounds == location::read_bounds);

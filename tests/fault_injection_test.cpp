@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,9 +20,9 @@ using memory_platform::Call;
 using memory_platform::CallRecord;
 using memory_platform::Fault;
 namespace location = documented::location;
+using documented::earlier_output;
+using documented::output_for_1_100;
 
-const std::string earlier_report = "earlier report\r\n";
-const std::string report_for_1_100 = "19\r\n19\r\n10\r\n2\r\n1\r\n1\r\n0\r\n";
 
 struct Scenario {
     std::string input;
@@ -49,7 +48,7 @@ Outcome run(const Scenario& scenario, const std::vector<InjectedFault>& faults =
     memory_platform::set_read_chunk(scenario.read_chunk);
     memory_platform::set_character_device(scenario.character_device);
     memory_platform::put_file("vorn.in", scenario.input);
-    memory_platform::put_file("vorn.out", earlier_report);
+    memory_platform::put_file("vorn.out", earlier_output);
     for (const InjectedFault& injected : faults) {
         memory_platform::inject(injected.call_number, injected.fault, injected.code);
     }
@@ -67,10 +66,7 @@ Outcome run(const Scenario& scenario, const std::vector<InjectedFault>& faults =
 }
 
 std::string report(std::uint32_t code, std::uint32_t location) {
-    char text[128];
-    std::snprintf(text, sizeof text, "Runtime error %u at 0x%08X\r\n  0x%08X\r\n  0x%08X\r\n\r\n",
-                  code, location, location, location::entry);
-    return text;
+    return documented::stop_report(static_cast<int>(code), location);
 }
 
 struct Expected {
@@ -147,9 +143,9 @@ std::uint32_t write_check(const Scenario& scenario, std::size_t write_number) {
                : location::close_output;
 }
 
-constexpr platform::ErrorCode open_error = 3;
-constexpr platform::ErrorCode read_error = 161;
-constexpr platform::ErrorCode create_error = 150;
+constexpr platform::ErrorCode open_error = documented::code::path_not_found;
+constexpr platform::ErrorCode read_error = documented::code::read_fault;
+constexpr platform::ErrorCode create_error = documented::code::read_only;
 
 void check_every_fault(const Scenario& scenario, const std::string& clean_output) {
     const Outcome clean = run(scenario);
@@ -167,7 +163,7 @@ void check_every_fault(const Scenario& scenario, const std::string& clean_output
         switch (clean.calls[index].call) {
             case Call::open_input: {
                 const Outcome got = run(scenario, {{number, Fault::fail, open_error}});
-                expect_outcome(got, stop(open_error, location::open_input, earlier_report), what);
+                expect_outcome(got, stop(open_error, location::open_input, earlier_output), what);
                 EXPECT_FALSE(creates_output(got)) << what;
                 break;
             }
@@ -175,13 +171,13 @@ void check_every_fault(const Scenario& scenario, const std::string& clean_output
                 const std::uint32_t code =
                     code_after_failed_read(input_before(clean, index, scenario.input), read_error);
                 const Outcome got = run(scenario, {{number, Fault::fail, read_error}});
-                expect_outcome(got, stop(code, location::read_bounds, earlier_report), what);
+                expect_outcome(got, stop(code, location::read_bounds, earlier_output), what);
                 EXPECT_FALSE(creates_output(got)) << what;
                 break;
             }
             case Call::create_output: {
                 const Outcome got = run(scenario, {{number, Fault::fail, create_error}});
-                expect_outcome(got, stop(create_error, location::create_output, earlier_report),
+                expect_outcome(got, stop(create_error, location::create_output, earlier_output),
                                what);
                 output_created = true;
                 break;
@@ -220,14 +216,14 @@ void check_every_fault(const Scenario& scenario, const std::string& clean_output
 
 TEST(FaultInjection, EveryCallOfARunOnADiskFile) {
     for (const std::uint32_t chunk : {1u, 3u, 256u}) {
-        check_every_fault({"1 100\r\n", chunk, false}, report_for_1_100);
-        check_every_fault({"  1\t\r\n 100 junk\r\nmore", chunk, false}, report_for_1_100);
+        check_every_fault({"1 100\r\n", chunk, false}, output_for_1_100);
+        check_every_fault({"  1\t\r\n 100 junk\r\nmore", chunk, false}, output_for_1_100);
     }
 }
 
 TEST(FaultInjection, EveryCallOfARunOnACharacterDevice) {
     for (const std::uint32_t chunk : {1u, 256u}) {
-        check_every_fault({"1 100\r\n", chunk, true}, report_for_1_100);
+        check_every_fault({"1 100\r\n", chunk, true}, output_for_1_100);
     }
 }
 
@@ -250,9 +246,9 @@ TEST(RunReading, TheRunReadsItsWholeFirstLine) {
     const Case cases[] = {
         {"the line ends with the first buffer's last byte",
          input_with_line_end_at(255),
-         {std::nullopt, "", report_for_1_100}},
+         {std::nullopt, "", output_for_1_100}},
         {"the line ends with the next buffer's first byte", input_with_line_end_at(256),
-         stop(read_error, location::read_bounds, earlier_report)},
+         stop(read_error, location::read_bounds, earlier_output)},
     };
     for (const Case& c : cases) {
         // The calls: the input's open, its first read, and then its second
@@ -278,7 +274,7 @@ TEST(RunReading, FromAPipeTheRunWaitsForTheLineEnd) {
         memory_platform::put_file("vorn.in", input);
         io_status = 0;
         run_range_report();
-        EXPECT_EQ(memory_platform::file("vorn.out"), report_for_1_100) << c.what;
+        EXPECT_EQ(memory_platform::file("vorn.out"), output_for_1_100) << c.what;
         EXPECT_EQ(memory_platform::reads_past_input(), c.reads_past) << c.what;
         std::size_t delivered = 0;
         for (const CallRecord& record : memory_platform::calls()) {

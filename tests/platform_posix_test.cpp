@@ -28,6 +28,7 @@
 
 namespace fs = std::filesystem;
 namespace platform = vorn::platform;
+using vorn::documented::earlier_output;
 using vorn::testing::file_bytes;
 
 namespace {
@@ -182,7 +183,6 @@ const platform::PosixCalls faulty_calls = {
     },
 };
 
-const char* const earlier_report = "earlier report\r\n";
 
 // Each test runs in a fresh folder of its own with every call counted.
 class PosixPlatform : public ::testing::Test {
@@ -338,7 +338,7 @@ TEST_F(PosixPlatform, RetriesEachCallThatASignalInterrupts) {
 
     // Every call of an existing output's create: the exclusive create, the
     // plain open, its fstat, its lock, the name check and the truncation.
-    std::ofstream(output_) << earlier_report;
+    std::ofstream(output_) << earlier_output;
     plan({{Call::open, 1, Outcome::fail, eintr},
           {Call::open, 3, Outcome::fail, eintr},
           {Call::fstat, 1, Outcome::fail, eintr},
@@ -372,7 +372,7 @@ TEST_F(PosixPlatform, GoesOnUnlockedWhereTheFileSystemCannotLock) {
         {EWOULDBLOCK, 5}, {ENOLCK, 0}, {EOPNOTSUPP, 0}, {EINVAL, 0}, {EBADF, 162},
     };
     for (const LockAnswer& answer : answers) {
-        std::ofstream(output_, std::ios::binary) << earlier_report;
+        std::ofstream(output_, std::ios::binary) << earlier_output;
         platform::FileHandle file = -1;
         plan({{Call::flock, 1, Outcome::fail, answer.error}});
         EXPECT_EQ(platform::open_input(input_.c_str(), file), answer.code) << answer.error;
@@ -388,7 +388,7 @@ TEST_F(PosixPlatform, GoesOnUnlockedWhereTheFileSystemCannotLock) {
             platform::close_file(file);
             EXPECT_EQ(file_bytes(output_), "") << "truncated, unlocked";
         } else {
-            EXPECT_EQ(file_bytes(output_), earlier_report)
+            EXPECT_EQ(file_bytes(output_), earlier_output)
                 << "a file held elsewhere is left intact";
         }
     }
@@ -406,7 +406,7 @@ Left left_at(const std::string& path) {
     }
     const std::optional<std::string> bytes = file_bytes(path);
     return bytes == replacement      ? Left::another_report
-           : bytes == earlier_report ? Left::earlier_file
+           : bytes == earlier_output ? Left::earlier_file
                                      : Left::empty_file;
 }
 
@@ -463,7 +463,7 @@ TEST_F(PosixPlatform, AFailedCreateRemovesNothing) {
     for (const Failure& failure : earlier_file_failures) {
         platform::FileHandle file = -1;
         fs::remove(output_);
-        std::ofstream(output_, std::ios::binary) << earlier_report;
+        std::ofstream(output_, std::ios::binary) << earlier_output;
         plan(failure.faults);
         EXPECT_NE(platform::create_output(output_.c_str(), file, is_device_), 0) << failure.what;
         EXPECT_EQ(left_at(output_), failure.left) << failure.what << ", earlier output";
@@ -510,7 +510,7 @@ TEST_F(PosixPlatform, OpensAfreshWhenTheNameNoLongerRefersToTheFileLocked) {
     for (const bool earlier : {false, true}) {
         fs::remove(output_);
         if (earlier) {
-            std::ofstream(output_, std::ios::binary) << earlier_report;
+            std::ofstream(output_, std::ios::binary) << earlier_output;
         }
         platform::FileHandle file = -1;
         plan({{Call::flock, 1, Outcome::proceed, 0, Meanwhile::replaced}});

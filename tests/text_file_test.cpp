@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "documented.h"
 #include "memory_platform.h"
 #include "read_bounds.h"
 
@@ -242,17 +243,18 @@ TEST(WriteIntegerLine, EveryPowerOfTenAndItsNeighbours) {
 
 TEST(CheckIo, StopsWithTheFourLineReport) {
     memory_platform::reset();
-    io_status = 106;
+    io_status = documented::code::malformed_number;
     try {
-        check_io(0x00401020);
+        check_io(documented::location::read_bounds);
         FAIL() << "check_io returned with an error pending";
     } catch (const memory_platform::ProcessEnded& ended) {
         EXPECT_EQ(ended.status, 106u);
     }
     EXPECT_EQ(memory_platform::standard_output(),
-              "Runtime error 106 at 0x00401020\r\n  0x00401020\r\n  0x00401000\r\n\r\n");
+              documented::stop_report(documented::code::malformed_number,
+                                      documented::location::read_bounds));
     EXPECT_EQ(io_status, 0);
-    check_io(0x00401030);  // Nothing pending: returns.
+    check_io(documented::location::close_input);  // Nothing pending: returns.
 }
 
 }  // namespace

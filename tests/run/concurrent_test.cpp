@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <regex>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -49,14 +48,14 @@ TEST(Concurrent, ARunThatLosesTheLockLeavesTheWinnersFile) {
     wait_until_stopped(b.pid);
 
     kill(a.pid, SIGCONT);
-    expect_stop(finish(a), 5, location::create_output, "the run that lost the lock");
+    expect_stop(finish(a), code::access_denied, location::create_output, "the run that lost the lock");
     EXPECT_TRUE(fs::exists(folder / "vorn.out")) << "the loser removed the winner's file";
 
     kill(b.pid, SIGCONT);
     const RunResult winner = finish(b);
     EXPECT_EQ(winner.status, 0);
     EXPECT_EQ(winner.standard_output, "");
-    EXPECT_EQ(file_bytes(folder / "vorn.out"), report_for_1_100);
+    EXPECT_EQ(file_bytes(folder / "vorn.out"), output_for_1_100);
 }
 
 // Rounds of runs started together in one folder, each released by one gate
@@ -72,7 +71,7 @@ TEST(Concurrent, ManyRunsAtOnceLoseNoResult) {
         RunFolder folder;
         write_file(folder / "vorn.in", "1 100\r\n");
         if (earlier) {
-            write_file(folder / "vorn.out", earlier_report);
+            write_file(folder / "vorn.out", earlier_output);
         }
         int gate[2];
         make_pipe(gate);
@@ -98,13 +97,15 @@ TEST(Concurrent, ManyRunsAtOnceLoseNoResult) {
                 continue;
             }
             ++held_elsewhere;
-            const std::regex report(
-                "Runtime error 5 at 0x(00401010|00401040)\r\n  0x\\1\r\n  0x00401000\r\n\r\n");
-            EXPECT_EQ(result.status, 5) << what;
-            EXPECT_TRUE(std::regex_match(result.standard_output, report))
+            EXPECT_EQ(result.status, code::access_denied) << what;
+            EXPECT_TRUE(
+                result.standard_output ==
+                    documented::stop_report(code::access_denied, location::open_input) ||
+                result.standard_output ==
+                    documented::stop_report(code::access_denied, location::create_output))
                 << what << ": " << result.standard_output;
         }
-        EXPECT_EQ(file_bytes(folder / "vorn.out"), report_for_1_100) << "round " << round;
+        EXPECT_EQ(file_bytes(folder / "vorn.out"), output_for_1_100) << "round " << round;
         std::vector<std::string> names;
         for (const fs::directory_entry& entry : fs::directory_iterator(folder.path())) {
             names.push_back(entry.path().filename().string());

@@ -29,7 +29,7 @@ TEST(Run, AFileSizeLimitIsAShortfall) {
         RunFolder folder;
         write_file(folder / "vorn.in", "1 100\r\n");
         if (earlier) {
-            write_file(folder / "vorn.out", earlier_report);
+            write_file(folder / "vorn.out", earlier_output);
         }
         const RunResult result = folder.run([] {
             // Nor would a coverage build's profile fit: it is given up.
@@ -39,7 +39,7 @@ TEST(Run, AFileSizeLimitIsAShortfall) {
             const rlimit nothing = {0, 0};
             setrlimit(RLIMIT_FSIZE, &nothing);
         });
-        expect_stop(result, 101, location::close_output, "a file-size limit of 0");
+        expect_stop(result, code::short_write, location::close_output, "a file-size limit of 0");
         EXPECT_EQ(file_bytes(folder / "vorn.out"), "") << earlier;
     }
 }
@@ -51,7 +51,8 @@ TEST(Run, AFileSizeLimitOnStandardOutputCutsTheReportShort) {
     if (runner().under_wine()) {
         GTEST_SKIP() << "Windows has no file-size limit, and Wine leaves SIGXFSZ at its default";
     }
-    const std::string report = "Runtime error 106 at 0x00401020\r\n";
+    const std::string report =
+        documented::stop_report(code::malformed_number, location::read_bounds);
     for (const rlim_t limit : {rlim_t{0}, rlim_t{16}}) {
         RunFolder folder;
         write_file(folder / "vorn.in", "5 x\r\n");
@@ -117,12 +118,12 @@ TEST(Run, StopsOnAReadOnlyFileSystem) {
         const Tmpfs tmpfs(folder, "size=64k,mode=0777");
         write_file(folder / "vorn.in", "1 100\r\n");
         if (output == OutputAfter::untouched) {
-            write_file(folder / "vorn.out", earlier_report);
+            write_file(folder / "vorn.out", earlier_output);
         }
         tmpfs.remount_read_only();
-        expect_stop(folder.run(), 150, location::create_output, "read-only file system");
+        expect_stop(folder.run(), code::read_only, location::create_output, "read-only file system");
         if (output == OutputAfter::untouched) {
-            EXPECT_EQ(file_bytes(folder / "vorn.out"), earlier_report);
+            EXPECT_EQ(file_bytes(folder / "vorn.out"), earlier_output);
         } else {
             EXPECT_FALSE(fs::exists(folder / "vorn.out"));
         }
@@ -145,7 +146,7 @@ TEST(Run, StopsOnAFullDiskWithWhatWasWritten) {
     while (write(filler, block.data(), 1) > 0) {
     }
     close(filler);
-    expect_stop(folder.run(), 101, location::close_output, "full disk");
+    expect_stop(folder.run(), code::short_write, location::close_output, "full disk");
     EXPECT_EQ(file_bytes(folder / "vorn.out"), "")
         << "the report was due at close, and nothing fit";
 }
@@ -168,7 +169,7 @@ TEST(Run, StopsWhenNoFileDescriptorIsLeft) {
                         "descriptor before the program starts: "
                      << result.standard_error;
     }
-    expect_stop(result, 4, location::open_input, "no descriptor left");
+    expect_stop(result, code::too_many_open_files, location::open_input, "no descriptor left");
     EXPECT_FALSE(fs::exists(folder / "vorn.out"));
 }
 

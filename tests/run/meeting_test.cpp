@@ -87,7 +87,7 @@ struct Meeting {
 };
 
 bool report_left(const RunFolder& folder) {
-    return file_bytes(folder / "vorn.out") == report_for_1_100;
+    return file_bytes(folder / "vorn.out") == output_for_1_100;
 }
 
 // Two real runs, or a run and a user, made to meet in each order that once
@@ -99,7 +99,7 @@ TEST(Concurrent, NoFailingRunRemovesWhatAnotherWrote) {
         GTEST_SKIP() << why;
     }
     const auto earlier_output = [](const RunFolder& folder) {
-        write_file(folder / "vorn.out", earlier_report);
+        write_file(folder / "vorn.out", documented::earlier_output);
     };
     std::map<Step, std::string> steps = steps_of(traced_file_calls(
         [](const RunFolder& folder) { write_file(folder / "vorn.in", "1 100\r\n"); }));
@@ -129,7 +129,7 @@ TEST(Concurrent, NoFailingRunRemovesWhatAnotherWrote) {
          {{Step::name_check, fails}, {Step::output_close, stops}},
          nothing,
          true,
-         162,
+         code::general_failure,
          location::create_output,
          report_left},
         // The last call of a failing create before its close: a user's file
@@ -140,7 +140,7 @@ TEST(Concurrent, NoFailingRunRemovesWhatAnotherWrote) {
          {{Step::name_check, fails_and_stops}},
          user_renames_a_file_onto_it,
          false,
-         162,
+         code::general_failure,
          location::create_output,
          users_file_left},
         {"on a file system that cannot lock, the second run writes after the last look",
@@ -148,7 +148,7 @@ TEST(Concurrent, NoFailingRunRemovesWhatAnotherWrote) {
          {{Step::output_lock, "error=ENOLCK"}, {Step::name_check, fails_and_stops}},
          nothing,
          true,
-         162,
+         code::general_failure,
          location::create_output,
          report_left},
         // The second run writes between the first run's create and its lock:
@@ -158,7 +158,7 @@ TEST(Concurrent, NoFailingRunRemovesWhatAnotherWrote) {
          {{Step::create, stops}, {Step::truncate, fails}},
          nothing,
          true,
-         162,
+         code::general_failure,
          location::create_output,
          report_left},
         {"the creator locks late and its fstat fails",
@@ -166,7 +166,7 @@ TEST(Concurrent, NoFailingRunRemovesWhatAnotherWrote) {
          {{Step::create, stops}, {Step::output_fstat, fails}},
          nothing,
          true,
-         162,
+         code::general_failure,
          location::create_output,
          report_left},
         {"the creator locks late and its name check fails",
@@ -174,7 +174,7 @@ TEST(Concurrent, NoFailingRunRemovesWhatAnotherWrote) {
          {{Step::create, stops}, {Step::name_check, fails}},
          nothing,
          true,
-         162,
+         code::general_failure,
          location::create_output,
          report_left},
         // A user's link or file in the name's place is not the run's own.
@@ -186,7 +186,7 @@ TEST(Concurrent, NoFailingRunRemovesWhatAnotherWrote) {
              fs::create_symlink("vorn.out", folder / "vorn.out");
          },
          false,
-         3,
+         code::path_not_found,
          location::create_output,
          [](const RunFolder& folder) { return fs::is_symlink(folder / "vorn.out"); }},
         {"a user puts a file in its place after the name check",
@@ -194,7 +194,7 @@ TEST(Concurrent, NoFailingRunRemovesWhatAnotherWrote) {
          {{Step::name_check, stops}, {Step::truncate, fails}},
          user_renames_a_file_onto_it,
          false,
-         162,
+         code::general_failure,
          location::create_output,
          users_file_left},
         // A file the run did not create, even an empty one, is never removed.
@@ -203,7 +203,7 @@ TEST(Concurrent, NoFailingRunRemovesWhatAnotherWrote) {
          {{Step::truncate, fails}},
          nothing,
          false,
-         162,
+         code::general_failure,
          location::create_output,
          [](const RunFolder& folder) { return file_bytes(folder / "vorn.out") == ""; }},
         {"vorn.out is a dangling link",
@@ -211,7 +211,7 @@ TEST(Concurrent, NoFailingRunRemovesWhatAnotherWrote) {
          {{Step::truncate, fails}},
          nothing,
          false,
-         162,
+         code::general_failure,
          location::create_output,
          [](const RunFolder& folder) {
              return fs::is_symlink(folder / "vorn.out") && file_bytes(folder / "target") == "";
@@ -228,7 +228,7 @@ TEST(Concurrent, NoFailingRunRemovesWhatAnotherWrote) {
          {{Step::output_fstat, stops}},
          [](const RunFolder&) { close(fifo_reader); },
          false,
-         101,
+         code::short_write,
          location::close_output,
          [](const RunFolder& folder) {
              return fs::is_fifo(fs::symlink_status(folder / "vorn.out"));
@@ -265,7 +265,7 @@ TEST(Concurrent, NoFailingRunRemovesWhatAnotherWrote) {
         expect_stop(finish(first), m.code, m.location, m.what);
         fs::remove(trace);
         if (second) {
-            EXPECT_TRUE(second->status == 0 || second->status == 5) << m.what;
+            EXPECT_TRUE(second->status == 0 || second->status == code::access_denied) << m.what;
             if (second->status == 0) {
                 EXPECT_TRUE(report_left(folder)) << m.what << ": the second run succeeded";
             }

@@ -102,7 +102,7 @@ TEST(Run, StopsOnAFileItMayNotOpen) {
     for (const Case& c : cases) {
         RunFolder folder;
         write_file(folder / "vorn.in", "1 100\r\n");
-        write_file(folder / "vorn.out", earlier_report);
+        write_file(folder / "vorn.out", earlier_output);
         // Readable to all whatever the umask, but for the case's own file.
         for (const char* name : {"vorn.in", "vorn.out"}) {
             fs::permissions(folder / name, fs::perms::owner_read | fs::perms::owner_write |
@@ -116,8 +116,8 @@ TEST(Run, StopsOnAFileItMayNotOpen) {
             GTEST_SKIP() << "user 65534 cannot reach " << copy
                          << ": the temporary folder is closed to other users";
         }
-        expect_stop(result, 5, c.location, c.name);
-        EXPECT_EQ(file_bytes(folder / "vorn.out"), earlier_report) << c.name;
+        expect_stop(result, code::access_denied, c.location, c.name);
+        EXPECT_EQ(file_bytes(folder / "vorn.out"), earlier_output) << c.name;
     }
 }
 

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 
 namespace vorn::end_to_end {
 
@@ -40,13 +39,7 @@ std::string lines(std::initializer_list<long long> values) {
 
 void expect_stop(const RunResult& result, int code, std::uint32_t location, const char* what) {
     EXPECT_EQ(result.status, code) << what;
-    const std::regex report(
-        "Runtime error ([0-9]+) at 0x([0-9A-F]{8})\r\n  0x\\2\r\n  0x[0-9A-F]{8}\r\n\r\n");
-    std::smatch parts;
-    ASSERT_TRUE(std::regex_match(result.standard_output, parts, report))
-        << what << ": " << result.standard_output;
-    EXPECT_EQ(std::stoi(parts[1]), code) << what;
-    EXPECT_EQ(std::stoul(parts[2], nullptr, 16), location) << what;
+    EXPECT_EQ(result.standard_output, documented::stop_report(code, location)) << what;
     EXPECT_EQ(result.standard_error, "") << what;
 }
 

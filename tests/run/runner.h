@@ -15,6 +15,7 @@
 namespace vorn::end_to_end {
 
 namespace fs = std::filesystem;
+namespace code = documented::code;
 namespace location = documented::location;
 using testing::ChildSetUp;
 using testing::file_bytes;
@@ -72,8 +73,8 @@ public:
 // The lines of a report: each value in decimal and CR LF.
 std::string lines(std::initializer_list<long long> values);
 
-inline const std::string report_for_1_100 = lines({19, 19, 10, 2, 1, 1, 0});
-inline const char* const earlier_report = "earlier report\r\n";
+using documented::earlier_output;
+using documented::output_for_1_100;
 
 // What a failing run must leave of "vorn.out".
 enum class OutputAfter { absent, untouched };

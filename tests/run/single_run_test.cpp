@@ -31,7 +31,7 @@ struct CountCase {
 
 TEST(Run, WritesTheSevenCounts) {
     const CountCase cases[] = {
-        {"1 100\r\n", lines({19, 19, 10, 2, 1, 1, 0})},
+        {"1 100\r\n", output_for_1_100},
         {"1 1000\r\n", lines({271, 271, 181, 54, 36, 36, 4})},
         {"300 399\r\n", lines({100, 19, 19, 19, 19, 2, 2})},
         {"309 309\r\n", lines({1, 1, 1, 1, 1, 1, 1})},
@@ -47,9 +47,9 @@ TEST(Run, WritesTheSevenCounts) {
         // A = -2147483648 wraps round to 2147483647 when lowered by one.
         {"-2147483648 100", lines({19 - 1311833135, 19 - 1306452585, 10 - 1306452585, 2 - 764007576,
                                    1 - 764007649, 1 - 761023610, -422067326})},
-        {"0 100", lines({19, 19, 10, 2, 1, 1, 0})},
-        {"  $1 %1100100 trailing words\n", lines({19, 19, 10, 2, 1, 1, 0})},
-        {"1\n100\n", lines({19, 19, 10, 2, 1, 1, 0})},
+        {"0 100", output_for_1_100},
+        {"  $1 %1100100 trailing words\n", output_for_1_100},
+        {"1\n100\n", output_for_1_100},
     };
     for (const CountCase& c : cases) {
         RunFolder folder;
@@ -85,12 +85,12 @@ void arrange_input(const RunFolder& folder, const char* bytes) {
 void run_failure(const FailureCase& c) {
     RunFolder folder;
     if (c.output == OutputAfter::untouched) {
-        write_file(folder / "vorn.out", earlier_report);
+        write_file(folder / "vorn.out", earlier_output);
     }
     c.arrange(folder);
     expect_stop(folder.run(), c.code, c.location, c.what);
     if (c.output == OutputAfter::untouched) {
-        EXPECT_EQ(file_bytes(folder / "vorn.out"), earlier_report) << c.what;
+        EXPECT_EQ(file_bytes(folder / "vorn.out"), earlier_output) << c.what;
     } else {
         EXPECT_FALSE(fs::exists(fs::symlink_status(folder / "vorn.out"))) << c.what;
     }
@@ -101,20 +101,20 @@ TEST(Run, StopsOnBadInputWithoutTouchingTheOutput) {
         return [bytes](const RunFolder& folder) { arrange_input(folder, bytes); };
     };
     const FailureCase cases[] = {
-        {"empty input", input(""), 106, location::read_bounds, OutputAfter::absent},
-        {"one number and no line end", input("5"), 106, location::read_bounds, OutputAfter::absent},
-        {"a letter", input("5 x\r\n"), 106, location::read_bounds, OutputAfter::untouched},
-        {"a comma", input("1,2\r\n"), 106, location::read_bounds, OutputAfter::untouched},
-        {"too large", input("2147483648 1"), 106, location::read_bounds, OutputAfter::absent},
+        {"empty input", input(""), code::malformed_number, location::read_bounds, OutputAfter::absent},
+        {"one number and no line end", input("5"), code::malformed_number, location::read_bounds, OutputAfter::absent},
+        {"a letter", input("5 x\r\n"), code::malformed_number, location::read_bounds, OutputAfter::untouched},
+        {"a comma", input("1,2\r\n"), code::malformed_number, location::read_bounds, OutputAfter::untouched},
+        {"too large", input("2147483648 1"), code::malformed_number, location::read_bounds, OutputAfter::absent},
         {"byte-order mark",
          input("\xEF\xBB\xBF"
                "1 2"),
-         106, location::read_bounds, OutputAfter::untouched},
-        {"missing input", [](const RunFolder&) {}, 2, location::open_input, OutputAfter::absent},
-        {"missing input, output kept", [](const RunFolder&) {}, 2, location::open_input,
+         code::malformed_number, location::read_bounds, OutputAfter::untouched},
+        {"missing input", [](const RunFolder&) {}, code::file_not_found, location::open_input, OutputAfter::absent},
+        {"missing input, output kept", [](const RunFolder&) {}, code::file_not_found, location::open_input,
          OutputAfter::untouched},
         {"input is a folder",
-         [](const RunFolder& folder) { fs::create_directory(folder / "vorn.in"); }, 5,
+         [](const RunFolder& folder) { fs::create_directory(folder / "vorn.in"); }, code::access_denied,
          location::open_input, OutputAfter::untouched},
     };
     for (const FailureCase& c : cases) {
@@ -126,7 +126,7 @@ TEST(Run, StopsWhenTheOutputCannotBeCreated) {
     RunFolder folder;
     write_file(folder / "vorn.in", "1 100\r\n");
     fs::create_directory(folder / "vorn.out");
-    expect_stop(folder.run(), 5, location::create_output, "output is a folder");
+    expect_stop(folder.run(), code::access_denied, location::create_output, "output is a folder");
     EXPECT_TRUE(fs::is_directory(folder / "vorn.out"));
 }
 
@@ -212,10 +212,10 @@ TEST(Run, StopsWithoutTouchingAFileHeldElsewhere) {
                 std::string(c.name) + (sharing == Sharing::all ? ", held sharing it" : "");
             RunFolder folder;
             write_file(folder / "vorn.in", "1 100\r\n");
-            write_file(folder / "vorn.out", earlier_report);
+            write_file(folder / "vorn.out", earlier_output);
             const HeldFile held(folder, c.name, sharing);
-            expect_stop(folder.run(), 5, c.location, what.c_str());
-            EXPECT_EQ(file_bytes(folder / "vorn.out"), earlier_report) << what;
+            expect_stop(folder.run(), code::access_denied, c.location, what.c_str());
+            EXPECT_EQ(file_bytes(folder / "vorn.out"), earlier_output) << what;
         }
     }
 }
@@ -231,7 +231,7 @@ TEST(Run, StopsOnASymbolicLinkLoopAsAPathNotFound) {
         write_file(folder / "vorn.in", "1 100\r\n");
         fs::remove(folder / c.name);
         fs::create_symlink(c.name, folder / c.name);
-        expect_stop(folder.run(), 3, c.location, c.name);
+        expect_stop(folder.run(), code::path_not_found, c.location, c.name);
         EXPECT_TRUE(fs::is_symlink(folder / c.name)) << c.name;
     }
 }
@@ -245,12 +245,12 @@ TEST(Run, FollowsADanglingLinkAsTheOutput) {
     const RunResult result = folder.run();
     EXPECT_EQ(result.status, 0) << result.standard_output;
     EXPECT_TRUE(fs::is_symlink(folder / "vorn.out"));
-    EXPECT_EQ(file_bytes(folder / "target"), report_for_1_100);
+    EXPECT_EQ(file_bytes(folder / "target"), output_for_1_100);
 
     RunFolder missing;
     write_file(missing / "vorn.in", "1 100\r\n");
     fs::create_symlink("missing/target", missing / "vorn.out");
-    expect_stop(missing.run(), 2, location::create_output, "a link into a missing folder");
+    expect_stop(missing.run(), code::file_not_found, location::create_output, "a link into a missing folder");
     EXPECT_TRUE(fs::is_symlink(missing / "vorn.out"));
     EXPECT_FALSE(fs::exists(missing / "missing"));
 }
@@ -279,7 +279,7 @@ TEST(Run, ANewOutputTakesTheUmaskAndAnEarlierOneKeepsItsModeAndOwner) {
     }
     RunFolder folder;
     write_file(folder / "vorn.in", "1 100\r\n");
-    write_file(folder / "vorn.out", earlier_report);
+    write_file(folder / "vorn.out", earlier_output);
     ASSERT_EQ(chmod((folder / "vorn.out").c_str(), 0640), 0);
     const bool as_root = geteuid() == 0;
     if (as_root) {
@@ -290,7 +290,7 @@ TEST(Run, ANewOutputTakesTheUmaskAndAnEarlierOneKeepsItsModeAndOwner) {
     ASSERT_EQ(stat((folder / "vorn.out").c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 07777, 0640u);
     EXPECT_EQ(status.st_uid, as_root ? 65534 : geteuid());
-    EXPECT_EQ(file_bytes(folder / "vorn.out"), report_for_1_100);
+    EXPECT_EQ(file_bytes(folder / "vorn.out"), output_for_1_100);
 }
 
 // Started with standard streams closed, the program's files take their
@@ -323,7 +323,7 @@ TEST(Run, RunsAsUsualWithItsStandardStreamsClosed) {
         const RunResult success = folder.run({}, c.streams);
         EXPECT_EQ(success.status, 0) << c.what;
         EXPECT_EQ(success.standard_output, "") << c.what;
-        EXPECT_EQ(file_bytes(folder / "vorn.out"), report_for_1_100) << c.what;
+        EXPECT_EQ(file_bytes(folder / "vorn.out"), output_for_1_100) << c.what;
 
         // A stop while "vorn.in" is open, and one once "vorn.out" failed to open.
         struct Stop {
@@ -332,8 +332,8 @@ TEST(Run, RunsAsUsualWithItsStandardStreamsClosed) {
             int code;
             std::uint32_t location;
         };
-        for (const Stop& stop : {Stop{"5 x\r\n", false, 106, location::read_bounds},
-                                 Stop{"1 100\r\n", true, 5, location::create_output}}) {
+        for (const Stop& stop : {Stop{"5 x\r\n", false, code::malformed_number, location::read_bounds},
+                                 Stop{"1 100\r\n", true, code::access_denied, location::create_output}}) {
             RunFolder failing;
             write_file(failing / "vorn.in", stop.input);
             if (stop.output_is_a_folder) {
@@ -365,7 +365,7 @@ TEST(Run, ReadsAnInputLargerThan4GiB) {
     }
     const RunResult result = folder.run();
     EXPECT_EQ(result.status, 0) << result.standard_output;
-    EXPECT_EQ(file_bytes(folder / "vorn.out"), report_for_1_100);
+    EXPECT_EQ(file_bytes(folder / "vorn.out"), output_for_1_100);
 }
 
 // Holds an flock on a device, as any other process on the machine may; a run
@@ -410,7 +410,7 @@ TEST(Run, ShortWriteToADeviceStopsAfterTheFirstLine) {
         std::printf("the full device is not locked: %s\n", full.why_unlocked().c_str());
     }
     fs::create_symlink(full.path(), folder / "vorn.out");
-    expect_stop(folder.run(), 101, location::first_line, "output is the full device");
+    expect_stop(folder.run(), code::short_write, location::first_line, "output is the full device");
 }
 
 TEST(Run, WritesToADeviceThatAnotherProcessHasLocked) {
@@ -438,8 +438,8 @@ TEST(Run, TheExitStatusSurvivesAStandardOutputThatTakesNothing) {
                           {"standard output closed", Output::closed},
                           {"standard output /dev/full", Output::full}};
     for (const Case& c : cases) {
-        for (const auto& [input, code] : {std::pair<const char*, int>{nullptr, 2},
-                                          std::pair<const char*, int>{"5 x\r\n", 106}}) {
+        for (const auto& [input, code] : {std::pair<const char*, int>{nullptr, code::file_not_found},
+                                          std::pair<const char*, int>{"5 x\r\n", code::malformed_number}}) {
             RunFolder folder;
             if (input != nullptr) {
                 write_file(folder / "vorn.in", input);

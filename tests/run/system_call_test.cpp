@@ -29,7 +29,7 @@ struct InjectedOutcome {
     std::optional<std::string> output;
 };
 
-const InjectedOutcome success = {0, 0, report_for_1_100};
+const InjectedOutcome success = {0, 0, output_for_1_100};
 
 // What a run must end with when this call fails once with the errno,
 // stated from the README's tables: the codes, the checks, and what each
@@ -48,11 +48,11 @@ InjectedOutcome outcome_of(const TracedCall& call, int error,
         return success;
     }
     const int code =
-        lock && (error == EWOULDBLOCK || error == EAGAIN) ? 5 : documented::posix_code(error);
+        lock && (error == EWOULDBLOCK || error == EAGAIN) ? code::access_denied : documented::posix_code(error);
     switch (call.purpose) {
         case Purpose::open_input: return {code, location::open_input, earlier};
         // The whole input comes in one read; without it there is no number.
-        case Purpose::read_input: return {106, location::read_bounds, earlier};
+        case Purpose::read_input: return {code::malformed_number, location::read_bounds, earlier};
         // Nothing is lost by a failing close of the input, and a failure to
         // ignore a signal matters only to a write that fails.
         case Purpose::close_input:
@@ -71,8 +71,8 @@ InjectedOutcome outcome_of(const TracedCall& call, int error,
             return {code, location::create_output, left};
         }
         case Purpose::device_check: return success;  // written as a disk file
-        case Purpose::write_output: return {101, location::close_output, ""};
-        case Purpose::close_output: return {101, location::close_output, report_for_1_100};
+        case Purpose::write_output: return {code::short_write, location::close_output, ""};
+        case Purpose::close_output: return {code::short_write, location::close_output, output_for_1_100};
     }
     return success;
 }
@@ -123,7 +123,7 @@ std::function<void(const RunFolder&)> arranged(const std::optional<std::string>&
     };
 }
 
-const std::optional<std::string> with_and_without_earlier[] = {std::nullopt, earlier_report};
+const std::optional<std::string> with_and_without_earlier[] = {std::nullopt, earlier_output};
 
 // Every file call of the shipped program, failed once with each errno by
 // strace, against the README's codes, checks and files left behind.

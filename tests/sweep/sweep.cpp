@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "digits/digit_count.h"
+#include "documented.h"
 #include "parse_number.h"
 #include "textbook_count.h"
 
@@ -34,7 +35,7 @@ namespace {
 using vorn::DigitSet;
 
 constexpr std::int32_t int32_max = 2147483647;
-constexpr std::array<DigitSet, 7> run_sets = {0x008, 0x200, 0x001, 0x208, 0x009, 0x201, 0x209};
+using vorn::documented::run_sets;
 // A block's work, bounds times sets: small enough for a steady progress bar
 // and for every thread to have blocks, large enough that the textbook start of
 // a block costs nothing.

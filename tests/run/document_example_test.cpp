@@ -1,0 +1,203 @@
+// The examples of README.md and the manual page, run from the documents' own
+// text as a user would run them: every shell transcript (a README block
+// marked `console`, a manual page block of the EXAMPLES section) command by
+// command in a fresh folder, with `vorn` on the PATH, and every row of the
+// README's table of inputs. A document that drifts from the program fails
+// here.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "runner.h"
+
+namespace vorn::end_to_end {
+namespace {
+
+std::string source_file(const char* name) {
+    return file_bytes(fs::path(VORN_SOURCE_DIR) / name).value_or("");
+}
+
+struct Step {
+    std::string command;
+    std::string output;  // as the document shows it: each line ended by LF
+};
+
+using Transcript = std::vector<Step>;
+
+// A block's lines: "$ " begins a command, and the lines up to the next one
+// are what it prints.
+Transcript transcript_of(const std::string& block) {
+    Transcript steps;
+    std::istringstream lines(block);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("$ ", 0) == 0) {
+            steps.push_back({line.substr(2), ""});
+        } else if (!steps.empty()) {
+            steps.back().output += line + "\n";
+        }
+    }
+    return steps;
+}
+
+// The text between each opening and the closing after it.
+std::vector<std::string> blocks_between(const std::string& text, const std::string& opening,
+                                        const std::string& closing) {
+    std::vector<std::string> blocks;
+    for (std::size_t at = text.find(opening); at != std::string::npos;
+         at = text.find(opening, at)) {
+        at += opening.size();
+        const std::size_t end = text.find(closing, at);
+        blocks.push_back(text.substr(at, end - at));
+        at = end;
+    }
+    return blocks;
+}
+
+std::vector<Transcript> readme_transcripts() {
+    std::vector<Transcript> transcripts;
+    for (const std::string& block : blocks_between(source_file("README.md"), "```console\n", "```")) {
+        transcripts.push_back(transcript_of(block));
+    }
+    return transcripts;
+}
+
+// The manual page's examples as a terminal shows them: its escapes taken away.
+std::vector<Transcript> manual_transcripts() {
+    const std::string manual = source_file("man/vorn.1");
+    const std::size_t start = manual.find(".SH EXAMPLES");
+    const std::string section = manual.substr(start, manual.find("\n.SH ", start + 1) - start);
+    std::vector<Transcript> transcripts;
+    for (std::string block : blocks_between(section, ".nf\n", ".fi\n")) {
+        for (const auto& [escape, character] : {std::pair{"\\-", "-"}, {"\\e", "\\"}}) {
+            for (std::size_t at; (at = block.find(escape)) != std::string::npos;) {
+                block.replace(at, 2, character);
+            }
+        }
+        transcripts.push_back(transcript_of(block));
+    }
+    return transcripts;
+}
+
+// A word as the shell reads it back: quoted, with every quote of its own kept.
+std::string quoted(const std::string& word) {
+    std::string text = "'";
+    for (const char c : word) {
+        text += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return text + "'";
+}
+
+// A folder whose `vorn` starts the program under test as the runner does,
+// through its launcher where it has one.
+class ProgramOnPath {
+public:
+    ProgramOnPath() : folder_("vorn-path") {
+        std::string script = "#!/bin/sh\nexec";
+        for (const std::string& word : runner().program_command) {
+            script += ' ';
+            script += quoted(word);
+        }
+        script += " \"$@\"\n";
+        write_file(folder_ / "vorn", script);
+        chmod((folder_ / "vorn").c_str(), 0755);
+    }
+    std::string path() const {
+        const char* inherited = std::getenv("PATH");
+        return folder_.path().string() + ":" + (inherited != nullptr ? inherited : "/usr/bin:/bin");
+    }
+
+private:
+    testing::ScratchFolder folder_;
+};
+
+// Runs the command with sh in the folder and gives what it prints, both
+// outputs together, each CR LF read as the line end a terminal shows.
+std::string shell_output(const RunFolder& folder, const ProgramOnPath& program,
+                         const std::string& command) {
+    int ends[2];
+    make_pipe(ends);
+    const std::string path = program.path();
+    const Running running{
+        start_in(folder.path(), {"/bin/sh", "-c", command}, -1, ends[1], ends[1],
+                 [&path] { setenv("PATH", path.c_str(), 1); }),
+        ends[0], -1};
+    close(ends[1]);
+    std::string text = finish(running).standard_output;
+    for (std::size_t at; (at = text.find("\r\n")) != std::string::npos;) {
+        text.erase(at, 1);
+    }
+    return text;
+}
+
+void run_transcripts(const std::vector<Transcript>& transcripts, const char* document) {
+    ASSERT_FALSE(transcripts.empty()) << document << " shows no example";
+    const ProgramOnPath program;
+    for (const Transcript& transcript : transcripts) {
+        ASSERT_FALSE(transcript.empty()) << document << ": a block with no command";
+        const RunFolder folder;
+        for (const Step& step : transcript) {
+            EXPECT_EQ(shell_output(folder, program, step.command), step.output)
+                << document << ": $ " << step.command;
+        }
+    }
+}
+
+TEST(DocumentExamples, TheReadmeTranscriptsRun) {
+    run_transcripts(readme_transcripts(), "README.md");
+}
+
+TEST(DocumentExamples, TheManualPageTranscriptsRun) {
+    run_transcripts(manual_transcripts(), "man/vorn.1");
+}
+
+// The README's table of inputs: `printf`'s format for "vorn.in" in the first
+// cell, and in the second the seven lines of "vorn.out", or the stop.
+TEST(DocumentExamples, TheReadmeInputTableRuns) {
+    const std::string readme = source_file("README.md");
+    const std::regex row(R"(\n\| `('[^`]*')` \| ([^|]*) \|)");
+    const std::regex counts(R"(^`((-?[0-9]+ ){6}-?[0-9]+)`)");
+    const std::regex stop(R"(^stops with ([0-9]+) at (0x[0-9A-F]{8}))");
+    const ProgramOnPath program;
+    int rows = 0;
+    for (std::sregex_iterator it(readme.begin(), readme.end(), row), end; it != end; ++it) {
+        ++rows;
+        const std::string format = (*it)[1];
+        const std::string result = (*it)[2];
+        RunFolder folder;
+        ASSERT_EQ(shell_output(folder, program, "printf " + format + " > vorn.in"), "") << format;
+        const RunResult run = folder.run();
+        std::smatch parts;
+        if (std::regex_search(result, parts, counts)) {
+            std::string lines_of_output = parts[1];
+            for (char& c : lines_of_output) {
+                c = c == ' ' ? '\n' : c;
+            }
+            std::string expected;
+            std::istringstream values(lines_of_output);
+            for (std::string value; std::getline(values, value);) {
+                expected += value + "\r\n";
+            }
+            EXPECT_EQ(run.status, 0) << format;
+            EXPECT_EQ(run.standard_output, "") << format;
+            EXPECT_EQ(file_bytes(folder / "vorn.out"), expected) << format;
+        } else if (std::regex_search(result, parts, stop)) {
+            expect_stop(run, std::stoi(parts[1]),
+                        static_cast<std::uint32_t>(std::stoul(parts[2], nullptr, 16)),
+                        format.c_str());
+            EXPECT_FALSE(fs::exists(folder / "vorn.out")) << format;
+        } else {
+            ADD_FAILURE() << "a row whose result reads as neither counts nor a stop: " << result;
+        }
+    }
+    EXPECT_GT(rows, 0) << "README.md has no table of inputs";
+}
+
+}  // namespace
+}  // namespace vorn::end_to_end

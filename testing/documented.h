@@ -32,9 +32,9 @@ inline constexpr int general_failure = 162;
 
 // The rows of the documents' table of codes, in its order.
 inline constexpr std::array<int, 9> codes = {
-    code::file_not_found, code::path_not_found,   code::too_many_open_files,
-    code::access_denied,  code::short_write,      code::malformed_number,
-    code::read_only,      code::read_fault,       code::general_failure,
+    code::file_not_found, code::path_not_found, code::too_many_open_files,
+    code::access_denied,  code::short_write,    code::malformed_number,
+    code::read_only,      code::read_fault,     code::general_failure,
 };
 
 namespace location {

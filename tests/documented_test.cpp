@@ -66,7 +66,8 @@ std::string plain_text(const std::string& roff) {
             }
             line = joined;
         }
-        for (const auto& [escape, character] : {std::pair{"\\-", "-"}, {"\\~", " "}, {"\\e", "\\"}}) {
+        for (const auto& [escape, character] :
+             {std::pair{"\\-", "-"}, {"\\~", " "}, {"\\e", "\\"}}) {
             for (std::size_t at; (at = line.find(escape)) != std::string::npos;) {
                 line.replace(at, 2, character);
             }
@@ -84,8 +85,8 @@ Rows manual_list(const std::string& manual, const std::string& from, const std::
     Rows rows;
     for (std::size_t at = section.find(".TP\n"); at != std::string::npos;) {
         const std::size_t tag_end = section.find('\n', at + 4);
-        const std::size_t end = std::min(section.find("\n.TP\n", tag_end),
-                                         section.find("\n.PP\n", tag_end));
+        const std::size_t end =
+            std::min(section.find("\n.TP\n", tag_end), section.find("\n.PP\n", tag_end));
         rows.emplace_back(plain_text(section.substr(at + 4, tag_end - at - 4)),
                           plain_text(section.substr(tag_end + 1, end - tag_end - 1)));
         at = section.find(".TP\n", tag_end);

@@ -23,7 +23,6 @@ namespace location = documented::location;
 using documented::earlier_output;
 using documented::output_for_1_100;
 
-
 struct Scenario {
     std::string input;
     std::uint32_t read_chunk;

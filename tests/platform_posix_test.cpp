@@ -29,6 +29,7 @@
 namespace fs = std::filesystem;
 namespace platform = vorn::platform;
 using vorn::documented::earlier_output;
+namespace code = vorn::documented::code;
 using vorn::testing::file_bytes;
 
 namespace {
@@ -182,7 +183,6 @@ const platform::PosixCalls faulty_calls = {
         return platform::system_posix_calls.sigaction(number, action, previous);
     },
 };
-
 
 // Each test runs in a fresh folder of its own with every call counted.
 class PosixPlatform : public ::testing::Test {
@@ -369,7 +369,8 @@ TEST_F(PosixPlatform, GoesOnUnlockedWhereTheFileSystemCannotLock) {
         platform::ErrorCode code;
     };
     const LockAnswer answers[] = {
-        {EWOULDBLOCK, 5}, {ENOLCK, 0}, {EOPNOTSUPP, 0}, {EINVAL, 0}, {EBADF, 162},
+        {EWOULDBLOCK, code::access_denied}, {ENOLCK, 0}, {EOPNOTSUPP, 0}, {EINVAL, 0},
+        {EBADF, code::general_failure},
     };
     for (const LockAnswer& answer : answers) {
         std::ofstream(output_, std::ios::binary) << earlier_output;
@@ -498,7 +499,7 @@ TEST_F(PosixPlatform, FollowsADanglingLinkAndNeverRemovesItsTarget) {
 
     fs::remove(target);
     plan({{Call::ftruncate, 1, Outcome::fail, EIO}});
-    EXPECT_EQ(platform::create_output(output_.c_str(), file, is_device_), 162);
+    EXPECT_EQ(platform::create_output(output_.c_str(), file, is_device_), code::general_failure);
     EXPECT_TRUE(fs::is_symlink(output_));
     EXPECT_EQ(file_bytes(target), "");
 }
@@ -631,7 +632,7 @@ TEST_F(PosixPlatform, WritesFailRatherThanRaiseASignal) {
 TEST_F(PosixPlatform, AFailedFstatOfTheInputClosesItAndReportsTheError) {
     platform::FileHandle file = -1;
     plan({{Call::fstat, 1, Outcome::fail, EIO}});
-    EXPECT_EQ(platform::open_input(input_.c_str(), file), 162);
+    EXPECT_EQ(platform::open_input(input_.c_str(), file), code::general_failure);
     EXPECT_EQ(made(Call::close), 1);
     EXPECT_EQ(made(Call::flock), 0);
 }

@@ -48,7 +48,8 @@ TEST(Concurrent, ARunThatLosesTheLockLeavesTheWinnersFile) {
     wait_until_stopped(b.pid);
 
     kill(a.pid, SIGCONT);
-    expect_stop(finish(a), code::access_denied, location::create_output, "the run that lost the lock");
+    expect_stop(finish(a), code::access_denied, location::create_output,
+                "the run that lost the lock");
     EXPECT_TRUE(fs::exists(folder / "vorn.out")) << "the loser removed the winner's file";
 
     kill(b.pid, SIGCONT);
@@ -98,11 +99,10 @@ TEST(Concurrent, ManyRunsAtOnceLoseNoResult) {
             }
             ++held_elsewhere;
             EXPECT_EQ(result.status, code::access_denied) << what;
-            EXPECT_TRUE(
-                result.standard_output ==
-                    documented::stop_report(code::access_denied, location::open_input) ||
-                result.standard_output ==
-                    documented::stop_report(code::access_denied, location::create_output))
+            EXPECT_TRUE(result.standard_output ==
+                            documented::stop_report(code::access_denied, location::open_input) ||
+                        result.standard_output ==
+                            documented::stop_report(code::access_denied, location::create_output))
                 << what << ": " << result.standard_output;
         }
         EXPECT_EQ(file_bytes(folder / "vorn.out"), output_for_1_100) << "round " << round;

@@ -62,7 +62,8 @@ std::vector<std::string> blocks_between(const std::string& text, const std::stri
 
 std::vector<Transcript> readme_transcripts() {
     std::vector<Transcript> transcripts;
-    for (const std::string& block : blocks_between(source_file("README.md"), "```console\n", "```")) {
+    for (const std::string& block :
+         blocks_between(source_file("README.md"), "```console\n", "```")) {
         transcripts.push_back(transcript_of(block));
     }
     return transcripts;
@@ -124,10 +125,9 @@ std::string shell_output(const RunFolder& folder, const ProgramOnPath& program,
     int ends[2];
     make_pipe(ends);
     const std::string path = program.path();
-    const Running running{
-        start_in(folder.path(), {"/bin/sh", "-c", command}, -1, ends[1], ends[1],
-                 [&path] { setenv("PATH", path.c_str(), 1); }),
-        ends[0], -1};
+    const Running running{start_in(folder.path(), {"/bin/sh", "-c", command}, -1, ends[1], ends[1],
+                                   [&path] { setenv("PATH", path.c_str(), 1); }),
+                          ends[0], -1};
     close(ends[1]);
     std::string text = finish(running).standard_output;
     for (std::size_t at; (at = text.find("\r\n")) != std::string::npos;) {
@@ -157,46 +157,76 @@ TEST(DocumentExamples, TheManualPageTranscriptsRun) {
     run_transcripts(manual_transcripts(), "man/vorn.1");
 }
 
-// The README's table of inputs: `printf`'s format for "vorn.in" in the first
-// cell, and in the second the seven lines of "vorn.out", or the stop.
+// A cell's bytes, written with the escapes the table's header names: \r, \n,
+// \t, \\ and up to three octal digits.
+std::string unescaped(const std::string& cell) {
+    std::string bytes;
+    for (std::size_t i = 0; i < cell.size(); ++i) {
+        if (cell[i] != '\\' || i + 1 == cell.size()) {
+            bytes += cell[i];
+            continue;
+        }
+        const char next = cell[++i];
+        if (next >= '0' && next <= '7') {
+            int value = 0;
+            for (int digits = 0; digits < 3 && i < cell.size() && cell[i] >= '0' && cell[i] <= '7';
+                 ++digits, ++i) {
+                value = value * 8 + (cell[i] - '0');
+            }
+            --i;
+            bytes += static_cast<char>(value);
+        } else {
+            bytes += next == 'r' ? '\r' : next == 'n' ? '\n' : next == 't' ? '\t' : next;
+        }
+    }
+    return bytes;
+}
+
+// The README's table of inputs: the bytes of "vorn.in" in the first cell, and
+// in the second the seven lines of "vorn.out", or the stop.
 TEST(DocumentExamples, TheReadmeInputTableRuns) {
     const std::string readme = source_file("README.md");
-    const std::regex row(R"(\n\| `('[^`]*')` \| ([^|]*) \|)");
+    const std::string header = "| `vorn.in`'s bytes |";
+    const std::size_t table = readme.find("\n" + header);
+    ASSERT_NE(table, std::string::npos) << "README.md has no table of inputs";
+    const std::regex row(R"(^\| (`[^`]+`|\(empty\)) \| ([^|]*) \|)");
     const std::regex counts(R"(^`((-?[0-9]+ ){6}-?[0-9]+)`)");
     const std::regex stop(R"(^stops with ([0-9]+) at (0x[0-9A-F]{8}))");
-    const ProgramOnPath program;
+    std::istringstream lines(readme.substr(table + 1));
+    std::string line;
+    std::getline(lines, line);  // the header
+    std::getline(lines, line);  // the line under it
     int rows = 0;
-    for (std::sregex_iterator it(readme.begin(), readme.end(), row), end; it != end; ++it) {
+    while (std::getline(lines, line) && line.rfind("| ", 0) == 0) {
         ++rows;
-        const std::string format = (*it)[1];
-        const std::string result = (*it)[2];
+        std::smatch cells;
+        ASSERT_TRUE(std::regex_search(line, cells, row)) << line;
+        const std::string cell = cells[1];
+        const std::string result = cells[2];
         RunFolder folder;
-        ASSERT_EQ(shell_output(folder, program, "printf " + format + " > vorn.in"), "") << format;
+        write_file(folder / "vorn.in",
+                   cell == "(empty)" ? "" : unescaped(cell.substr(1, cell.size() - 2)));
         const RunResult run = folder.run();
         std::smatch parts;
         if (std::regex_search(result, parts, counts)) {
-            std::string lines_of_output = parts[1];
-            for (char& c : lines_of_output) {
-                c = c == ' ' ? '\n' : c;
-            }
             std::string expected;
-            std::istringstream values(lines_of_output);
-            for (std::string value; std::getline(values, value);) {
+            std::istringstream values(parts[1].str());
+            for (std::string value; values >> value;) {
                 expected += value + "\r\n";
             }
-            EXPECT_EQ(run.status, 0) << format;
-            EXPECT_EQ(run.standard_output, "") << format;
-            EXPECT_EQ(file_bytes(folder / "vorn.out"), expected) << format;
+            EXPECT_EQ(run.status, 0) << line;
+            EXPECT_EQ(run.standard_output, "") << line;
+            EXPECT_EQ(file_bytes(folder / "vorn.out"), expected) << line;
         } else if (std::regex_search(result, parts, stop)) {
             expect_stop(run, std::stoi(parts[1]),
                         static_cast<std::uint32_t>(std::stoul(parts[2], nullptr, 16)),
-                        format.c_str());
-            EXPECT_FALSE(fs::exists(folder / "vorn.out")) << format;
+                        line.c_str());
+            EXPECT_FALSE(fs::exists(folder / "vorn.out")) << line;
         } else {
-            ADD_FAILURE() << "a row whose result reads as neither counts nor a stop: " << result;
+            ADD_FAILURE() << "a result that reads as neither seven counts nor a stop: " << line;
         }
     }
-    EXPECT_GT(rows, 0) << "README.md has no table of inputs";
+    EXPECT_GT(rows, 0) << "the table of inputs has no row";
 }
 
 }  // namespace

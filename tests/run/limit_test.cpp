@@ -121,7 +121,8 @@ TEST(Run, StopsOnAReadOnlyFileSystem) {
             write_file(folder / "vorn.out", earlier_output);
         }
         tmpfs.remount_read_only();
-        expect_stop(folder.run(), code::read_only, location::create_output, "read-only file system");
+        expect_stop(folder.run(), code::read_only, location::create_output,
+                    "read-only file system");
         if (output == OutputAfter::untouched) {
             EXPECT_EQ(file_bytes(folder / "vorn.out"), earlier_output);
         } else {

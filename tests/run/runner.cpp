@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace vorn::end_to_end {
 
 std::vector<std::string> Runner::launcher() const {

@@ -101,21 +101,27 @@ TEST(Run, StopsOnBadInputWithoutTouchingTheOutput) {
         return [bytes](const RunFolder& folder) { arrange_input(folder, bytes); };
     };
     const FailureCase cases[] = {
-        {"empty input", input(""), code::malformed_number, location::read_bounds, OutputAfter::absent},
-        {"one number and no line end", input("5"), code::malformed_number, location::read_bounds, OutputAfter::absent},
-        {"a letter", input("5 x\r\n"), code::malformed_number, location::read_bounds, OutputAfter::untouched},
-        {"a comma", input("1,2\r\n"), code::malformed_number, location::read_bounds, OutputAfter::untouched},
-        {"too large", input("2147483648 1"), code::malformed_number, location::read_bounds, OutputAfter::absent},
+        {"empty input", input(""), code::malformed_number, location::read_bounds,
+         OutputAfter::absent},
+        {"one number and no line end", input("5"), code::malformed_number, location::read_bounds,
+         OutputAfter::absent},
+        {"a letter", input("5 x\r\n"), code::malformed_number, location::read_bounds,
+         OutputAfter::untouched},
+        {"a comma", input("1,2\r\n"), code::malformed_number, location::read_bounds,
+         OutputAfter::untouched},
+        {"too large", input("2147483648 1"), code::malformed_number, location::read_bounds,
+         OutputAfter::absent},
         {"byte-order mark",
          input("\xEF\xBB\xBF"
                "1 2"),
          code::malformed_number, location::read_bounds, OutputAfter::untouched},
-        {"missing input", [](const RunFolder&) {}, code::file_not_found, location::open_input, OutputAfter::absent},
-        {"missing input, output kept", [](const RunFolder&) {}, code::file_not_found, location::open_input,
-         OutputAfter::untouched},
-        {"input is a folder",
-         [](const RunFolder& folder) { fs::create_directory(folder / "vorn.in"); }, code::access_denied,
+        {"missing input", [](const RunFolder&) {}, code::file_not_found, location::open_input,
+         OutputAfter::absent},
+        {"missing input, output kept", [](const RunFolder&) {}, code::file_not_found,
          location::open_input, OutputAfter::untouched},
+        {"input is a folder",
+         [](const RunFolder& folder) { fs::create_directory(folder / "vorn.in"); },
+         code::access_denied, location::open_input, OutputAfter::untouched},
     };
     for (const FailureCase& c : cases) {
         run_failure(c);
@@ -250,7 +256,8 @@ TEST(Run, FollowsADanglingLinkAsTheOutput) {
     RunFolder missing;
     write_file(missing / "vorn.in", "1 100\r\n");
     fs::create_symlink("missing/target", missing / "vorn.out");
-    expect_stop(missing.run(), code::file_not_found, location::create_output, "a link into a missing folder");
+    expect_stop(missing.run(), code::file_not_found, location::create_output,
+                "a link into a missing folder");
     EXPECT_TRUE(fs::is_symlink(missing / "vorn.out"));
     EXPECT_FALSE(fs::exists(missing / "missing"));
 }
@@ -332,8 +339,9 @@ TEST(Run, RunsAsUsualWithItsStandardStreamsClosed) {
             int code;
             std::uint32_t location;
         };
-        for (const Stop& stop : {Stop{"5 x\r\n", false, code::malformed_number, location::read_bounds},
-                                 Stop{"1 100\r\n", true, code::access_denied, location::create_output}}) {
+        for (const Stop& stop :
+             {Stop{"5 x\r\n", false, code::malformed_number, location::read_bounds},
+              Stop{"1 100\r\n", true, code::access_denied, location::create_output}}) {
             RunFolder failing;
             write_file(failing / "vorn.in", stop.input);
             if (stop.output_is_a_folder) {
@@ -438,8 +446,9 @@ TEST(Run, TheExitStatusSurvivesAStandardOutputThatTakesNothing) {
                           {"standard output closed", Output::closed},
                           {"standard output /dev/full", Output::full}};
     for (const Case& c : cases) {
-        for (const auto& [input, code] : {std::pair<const char*, int>{nullptr, code::file_not_found},
-                                          std::pair<const char*, int>{"5 x\r\n", code::malformed_number}}) {
+        for (const auto& [input, code] :
+             {std::pair<const char*, int>{nullptr, code::file_not_found},
+              std::pair<const char*, int>{"5 x\r\n", code::malformed_number}}) {
             RunFolder folder;
             if (input != nullptr) {
                 write_file(folder / "vorn.in", input);

@@ -47,8 +47,9 @@ InjectedOutcome outcome_of(const TracedCall& call, int error,
     if (lock && (error == ENOLCK || error == EINVAL || error == EOPNOTSUPP)) {
         return success;
     }
-    const int code =
-        lock && (error == EWOULDBLOCK || error == EAGAIN) ? code::access_denied : documented::posix_code(error);
+    const int code = lock && (error == EWOULDBLOCK || error == EAGAIN)
+                         ? code::access_denied
+                         : documented::posix_code(error);
     switch (call.purpose) {
         case Purpose::open_input: return {code, location::open_input, earlier};
         // The whole input comes in one read; without it there is no number.
@@ -72,7 +73,8 @@ InjectedOutcome outcome_of(const TracedCall& call, int error,
         }
         case Purpose::device_check: return success;  // written as a disk file
         case Purpose::write_output: return {code::short_write, location::close_output, ""};
-        case Purpose::close_output: return {code::short_write, location::close_output, output_for_1_100};
+        case Purpose::close_output:
+            return {code::short_write, location::close_output, output_for_1_100};
     }
     return success;
 }

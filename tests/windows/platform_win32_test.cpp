@@ -9,11 +9,13 @@
 
 #include <string>
 
+#include "documented.h"
 #include "report/platform.h"
 #include "report/text_file.h"
 #include "report/win32_calls.h"
 
 namespace platform = vorn::platform;
+namespace code = vorn::documented::code;
 
 namespace {
 
@@ -95,19 +97,19 @@ struct MappedError {
 
 TEST_F(Win32Platform, MapsTheErrorNumberOfAFailedOpenCreateOrRead) {
     std::vector<MappedError> cases = {
-        {ERROR_FILE_NOT_FOUND, 2},
-        {ERROR_PATH_NOT_FOUND, 3},
-        {ERROR_ACCESS_DENIED, 5},
-        {ERROR_SHARING_VIOLATION, 5},
+        {ERROR_FILE_NOT_FOUND, code::file_not_found},
+        {ERROR_PATH_NOT_FOUND, code::path_not_found},
+        {ERROR_ACCESS_DENIED, code::access_denied},
+        {ERROR_SHARING_VIOLATION, code::access_denied},
         {ERROR_CANT_RESOLVE_FILENAME, 1921},
         // Only the low 16 bits count, and the rules apply to them.
-        {0x00010002u, 2},
-        {0xABCD0020u, 5},
-        {0x00070013u, 150},
+        {0x00010002u, code::file_not_found},
+        {0xABCD0020u, code::access_denied},
+        {0x00070013u, code::read_only},
         {0x20000000u | 1921u, 1921},
         // A failure must never read as success.
-        {0, 162},
-        {0x00010000u, 162},
+        {0, code::general_failure},
+        {0x00010000u, code::general_failure},
     };
     for (DWORD error = ERROR_WRITE_PROTECT; error <= ERROR_GEN_FAILURE; ++error) {
         cases.push_back({error, static_cast<platform::ErrorCode>(error + 131)});
@@ -140,7 +142,7 @@ TEST_F(Win32Platform, AFailureWithoutAnErrorNumberStillStopsTheRun) {
     planned_error = 0;
     platform::win32_calls.create_file = failing_create;
     vorn::open_input(input);
-    EXPECT_EQ(vorn::io_status, 162);
+    EXPECT_EQ(vorn::io_status, code::general_failure);
 }
 
 TEST_F(Win32Platform, AShortWriteFileIsCompletedAndAFailingOneIsAShortfall) {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "documented.h"
 #include "read_bounds.h"
 #include "report/text_file.h"
 
@@ -26,7 +27,7 @@ void require(bool holds) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string input(reinterpret_cast<const char*>(data), size);
     const Bounds whole = read_bounds(input, 256);
-    require(whole.status == 0 || whole.status == vorn::error_malformed_number);
+    require(whole.status == 0 || whole.status == vorn::documented::code::malformed_number);
     // The reader's buffer past the bytes given is filled with digits by the
     // platform: splitting the input differently would show any use of them.
     for (const std::uint32_t chunk : {1u, 2u, 255u}) {

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "documented.h"
 #include "memory_platform.h"
 #include "parse_number.h"
 #include "report/text_file.h"
@@ -149,7 +150,7 @@ public:
             memory::put_file("range", text);
             vorn::open_input("range");
             const std::int32_t read = vorn::read_integer();
-            if (vorn::io_status != vorn::error_malformed_number || read != 0) {
+            if (vorn::io_status != vorn::documented::code::malformed_number || read != 0) {
                 ++count_;
                 shown_.push_back(std::string("mismatch: ") + text +
                                  ": expected code 106 and 0, got code " +

@@ -19,35 +19,48 @@ if(DEFINED ENV{SOURCE_DATE_EPOCH})
 endif()
 set(no_gzip_setting "${CPACK_VORN_CMAKE}" -E env --unset=GZIP)
 
+# Runs the commands as execute_process does. A failure removes the package,
+# so that none that is not the same for everyone is left behind, and stops.
+macro(run)
+    execute_process(${ARGN} RESULTS_VARIABLE vorn_results)
+    foreach(vorn_result IN LISTS vorn_results)
+        if(NOT vorn_result STREQUAL "0")
+            file(REMOVE "${package}")
+            message(FATAL_ERROR "${package} could not be made the same for everyone "
+                "(${vorn_result}), and is removed")
+        endif()
+    endforeach()
+endmacro()
+
 # Sets the modes of every folder and file below the folder: 0755 for folders
 # and for files that any user may run, 0644 for the rest.
 function(set_modes folder)
-    execute_process(
+    run(
         COMMAND find . -type d -exec chmod 0755 {} +
-        COMMAND_ERROR_IS_FATAL ANY WORKING_DIRECTORY "${folder}")
-    execute_process(
+        WORKING_DIRECTORY "${folder}")
+    run(
         COMMAND find . -type f -perm /111 -exec chmod 0755 {} +
-        COMMAND_ERROR_IS_FATAL ANY WORKING_DIRECTORY "${folder}")
-    execute_process(
+        WORKING_DIRECTORY "${folder}")
+    run(
         COMMAND find . -type f ! -perm /111 -exec chmod 0644 {} +
-        COMMAND_ERROR_IS_FATAL ANY WORKING_DIRECTORY "${folder}")
+        WORKING_DIRECTORY "${folder}")
 endfunction()
 
 # Packs the entries of the folder into the gzipped tar archive, sorted, owned
 # by root and dated as the source.
 function(pack_tar folder archive)
-    execute_process(
+    run(
         COMMAND tar --sort=name --owner=root:0 --group=root:0 --mtime=@${date}
                 --format=gnu -cf - ${ARGN}
         COMMAND ${no_gzip_setting} gzip -9n
-        OUTPUT_FILE "${archive}" WORKING_DIRECTORY "${folder}" COMMAND_ERROR_IS_FATAL ANY)
+        OUTPUT_FILE "${archive}" WORKING_DIRECTORY "${folder}")
 endfunction()
 
 # Debian's estimate of the room a package takes once installed, in KiB: each
 # file's size rounded up to a KiB, and one KiB for each folder and link.
 function(installed_size data_archive result)
-    execute_process(COMMAND tar -tvzf "${data_archive}"
-        OUTPUT_VARIABLE listing COMMAND_ERROR_IS_FATAL ANY)
+    run(COMMAND tar -tvzf "${data_archive}"
+        OUTPUT_VARIABLE listing)
     string(REPLACE "\n" ";" listing "${listing}")
     set(kib 0)
     foreach(entry IN LISTS listing)
@@ -68,18 +81,17 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
     file(REMOVE_RECURSE "${members}")
     file(MAKE_DIRECTORY "${members}")
     if(package MATCHES "\\.deb$")
-        execute_process(COMMAND "${CPACK_VORN_AR}" t "${package}"
-            OUTPUT_VARIABLE names OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+        run(COMMAND "${CPACK_VORN_AR}" t "${package}"
+            OUTPUT_VARIABLE names OUTPUT_STRIP_TRAILING_WHITESPACE)
         string(REPLACE "\n" ";" names "${names}")
-        execute_process(COMMAND "${CPACK_VORN_AR}" x "${package}"
-            WORKING_DIRECTORY "${members}" COMMAND_ERROR_IS_FATAL ANY)
+        run(COMMAND "${CPACK_VORN_AR}" x "${package}"
+            WORKING_DIRECTORY "${members}")
         set(control "${members}/control")
         file(MAKE_DIRECTORY "${control}")
-        execute_process(COMMAND tar -xzf ../control.tar.gz
-            WORKING_DIRECTORY "${control}" COMMAND_ERROR_IS_FATAL ANY)
-        execute_process(COMMAND tar -tzf control.tar.gz OUTPUT_VARIABLE entries
-            WORKING_DIRECTORY "${members}" OUTPUT_STRIP_TRAILING_WHITESPACE
-            COMMAND_ERROR_IS_FATAL ANY)
+        run(COMMAND tar -xzf ../control.tar.gz
+            WORKING_DIRECTORY "${control}")
+        run(COMMAND tar -tzf control.tar.gz OUTPUT_VARIABLE entries
+            WORKING_DIRECTORY "${members}" OUTPUT_STRIP_TRAILING_WHITESPACE)
         string(REPLACE "\n" ";" entries "${entries}")
         file(READ "${control}/control" fields)
         string(STRIP "${fields}" fields)
@@ -90,38 +102,37 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
             string(APPEND fields "\nBuilt-Using: ${CPACK_VORN_BUILT_USING}")
         endif()
         file(WRITE "${control}/control" "${fields}\n")
-        execute_process(
+        run(
             COMMAND tar --owner=0 --group=0 --numeric-owner --mode=0644 --mtime=@${date}
                     --format=gnu -cf - ${entries}
             COMMAND ${no_gzip_setting} gzip -9n
             OUTPUT_FILE "${members}/control.tar.gz"
-            WORKING_DIRECTORY "${control}" COMMAND_ERROR_IS_FATAL ANY)
+            WORKING_DIRECTORY "${control}")
         file(REMOVE_RECURSE "${control}")
         file(REMOVE "${package}")
-        execute_process(COMMAND "${CPACK_VORN_AR}" rcD "${package}" ${names}
-            WORKING_DIRECTORY "${members}" COMMAND_ERROR_IS_FATAL ANY)
+        run(COMMAND "${CPACK_VORN_AR}" rcD "${package}" ${names}
+            WORKING_DIRECTORY "${members}")
     elseif(package MATCHES "\\.tar\\.gz$")
-        execute_process(COMMAND tar -xzf "${package}"
-            WORKING_DIRECTORY "${members}" COMMAND_ERROR_IS_FATAL ANY)
+        run(COMMAND tar -xzf "${package}"
+            WORKING_DIRECTORY "${members}")
         set_modes("${members}")
         file(GLOB top RELATIVE "${members}" "${members}/*")
         file(REMOVE "${package}")
         pack_tar("${members}" "${package}" ${top})
     else()
-        execute_process(COMMAND "${CPACK_VORN_CMAKE}" -E tar xf "${package}"
-            WORKING_DIRECTORY "${members}" COMMAND_ERROR_IS_FATAL ANY)
+        run(COMMAND "${CPACK_VORN_CMAKE}" -E tar xf "${package}"
+            WORKING_DIRECTORY "${members}")
         set_modes("${members}")
         file(GLOB_RECURSE names RELATIVE "${members}" "${members}/*")
         list(SORT names)
-        execute_process(COMMAND touch -d @${date} ${names}
-            WORKING_DIRECTORY "${members}" COMMAND_ERROR_IS_FATAL ANY)
-        if(NOT CPACK_VORN_ZIP)
-            message(FATAL_ERROR "zip (Debian's zip) is needed to make the .zip the same for everyone")
-        endif()
+        # An archive that gives nothing back is not one to make again.
+        run(COMMAND test -n "${names}")
+        run(COMMAND touch -d @${date} ${names}
+            WORKING_DIRECTORY "${members}")
         file(REMOVE "${package}")
-        execute_process(COMMAND "${CPACK_VORN_CMAKE}" -E env TZ=UTC
+        run(COMMAND "${CPACK_VORN_CMAKE}" -E env TZ=UTC
             "${CPACK_VORN_ZIP}" -q -X -D -9 "${package}" ${names}
-            WORKING_DIRECTORY "${members}" COMMAND_ERROR_IS_FATAL ANY)
+            WORKING_DIRECTORY "${members}")
     endif()
     file(REMOVE_RECURSE "${members}")
 endforeach()

@@ -56,7 +56,9 @@ else()
         set(VORN_PACKAGE_ARCHITECTURE ${processor})
         set(CPACK_RPM_PACKAGE_ARCHITECTURE ${processor})
     endif()
-    set(CPACK_GENERATOR DEB TGZ RPM)
+    # The RPM first: where rpmbuild cannot work (a path with a space), the
+    # packaging stops before it has made anything.
+    set(CPACK_GENERATOR RPM DEB TGZ)
     set(CPACK_SYSTEM_NAME Linux-${VORN_PACKAGE_ARCHITECTURE})
     set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${VORN_PACKAGE_ARCHITECTURE})
     set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -79,7 +81,11 @@ enumerating the range. A batch program for graders and scripts.")
     # No build-id links: they would make the package own /usr/lib/.build-id.
     # The same package whoever builds it, whenever: no build host of its own,
     # the build time and every file's time SOURCE_DATE_EPOCH.
+    # rpmbuild's own post-processing (stripping, compressing) is left out,
+    # whatever the host's macros say: the RPM holds the files the other
+    # packages hold, byte for byte.
     set(CPACK_RPM_SPEC_MORE_DEFINE "%define packager ${VORN_PACKAGE_MAINTAINER}
+%define __os_install_post %{nil}
 %define _build_id_links none
 %define _buildhost reproducible
 %define use_source_date_epoch_as_buildtime 1

@@ -85,9 +85,10 @@ check_modes "the .deb" < <(dpkg-deb -c "$deb" | awk '{ print $1, $NF }')
 check_modes "the .tar.gz" < <(tar -tvzf "$tgz" | awk '{ print $1, $NF }')
 check_modes "the .deb's ar archive" < <(ar tv "$deb" | awk '{ print "-" $1, $NF }')
 
-# No error and no warning. Lintian warns that it runs as root, which CI does.
+# No error, no warning and nothing to note (an unneeded section of the program,
+# say). Lintian warns that it runs as root, which CI does.
 if [ "$static" = ON ]; then
-    lintian --fail-on error,warning "$deb" || fail "lintian finds fault with the .deb"
+    lintian --display-info --fail-on error,warning,info "$deb" || fail "lintian finds fault with the .deb"
 else
     echo "lintian left out: a dynamically linked test build is not a package to ship"
 fi

@@ -74,5 +74,11 @@ if ! refusal=$(rpm --root "$root" --nodeps --ignorearch -i "$rpm" 2>&1); then
     fi
     fail "the .rpm does not install into a private root: $refusal"
 fi
+# The files of any other package, byte for byte, whatever rpmbuild's own
+# post-processing on this host would strip or compress.
+cmake --install "$build" --prefix "$scratch/installed" --strip >/dev/null
+for file in bin/vorn share/doc/vorn/NOTICE share/doc/vorn/README.md share/man/man1/vorn.1.gz; do
+    cmp "$root/usr/$file" "$scratch/installed/$file" || fail "the .rpm's $file is not the install's"
+done
 runs_the_example "$source" "the installed program" "${emulator[@]}" "$root/usr/bin/vorn"
-echo "the .rpm is complete, lints clean and installs, and the installed program runs the example"
+echo "the .rpm is complete, lints clean, installs the files of any install, and the installed program runs the example"

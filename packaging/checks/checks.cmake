@@ -11,6 +11,13 @@ if(NOT VORN_INSTRUMENTED)
     add_test(NAME package.rpm COMMAND ${checks}/check_rpm.sh
         ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR} ${PROJECT_VERSION}
         $<IF:$<BOOL:${VORN_LINKS_MUSL}>,ON,OFF> ${CMAKE_CROSSCOMPILING_EMULATOR})
+    # Packages from folders whose paths defeat a packaging tool, built afresh
+    # with this build's compilers.
+    if(NOT CMAKE_CROSSCOMPILING)
+        add_test(NAME package.folders COMMAND ${checks}/check_folders.sh ${PROJECT_SOURCE_DIR}
+            ${CMAKE_C_COMPILER} ${CMAKE_CXX_COMPILER})
+        set_tests_properties(package.folders PROPERTIES TIMEOUT 600)
+    endif()
 endif()
 if(VORN_WINDOWS_BUILD_DIR)
     add_test(NAME package.zip COMMAND ${checks}/check_zip.sh

@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# Builds the program and makes its packages in folders whose paths defeat a
+# packaging tool, and holds them to an ordinary folder's: where a tool cannot
+# work, the packaging stops before it has made anything and says why;
+# everywhere else the packages are the ordinary folder's, byte for byte.
+# - a path with a space, which rpmbuild refuses: a plain cpack stops, and the
+#   .deb and the .tar.gz made alone are the ordinary ones;
+# - a path with UTF-8 bytes outside ASCII: the ordinary packages under a
+#   UTF-8 locale, a stop under the C locale;
+# - a path with a byte that is not UTF-8: a stop under any locale.
+# usage: check_folders.sh SOURCE_DIR C_COMPILER CXX_COMPILER
+set -euo pipefail
+source=$1 c_compiler=$2 cxx_compiler=$3
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+. "$(dirname "$0")/package_checks.sh"
+needs rpmbuild
+
+packages=(vorn-*-1.*.rpm vorn_*.deb vorn-*-Linux-*.tar.gz)
+
+build() {
+    cmake -S "$source" -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+        -DCMAKE_C_COMPILER="$c_compiler" -DCMAKE_CXX_COMPILER="$cxx_compiler" >/dev/null
+    cmake --build "$1" >/dev/null
+}
+
+# The packages of the folder are the ordinary folder's.
+same_as_ordinary() {
+    local folder=$1 made
+    shift
+    for made in "$@"; do
+        cmp "$folder/$made" "$scratch/ordinary/$made" || fail "$made of $folder is not the ordinary one"
+    done
+}
+
+# A cpack that must stop before it makes anything, saying why.
+stops() {
+    local folder=$1 why=$2 said
+    shift 2
+    if said=$(cd "$folder" && env "$@" cpack 2>&1); then
+        fail "cpack made packages in $folder: $said"
+    fi
+    # CMake folds its messages: the reason is read with the lines joined.
+    tr -s ' \n' '  ' <<<"$said" | grep -qF "$why" || fail "cpack in $folder does not say why it stops: $said"
+    ! grep -q "generated" <<<"$said" || fail "cpack in $folder says it generated a package: $said"
+    local left
+    left=$(cd "$folder" && ls -d ${packages[*]} 2>/dev/null || true)
+    [ -z "$left" ] || fail "cpack in $folder left $left behind"
+}
+
+build "$scratch/ordinary"
+(cd "$scratch/ordinary" && cpack >/dev/null)
+ordinary=()
+for pattern in "${packages[@]}"; do
+    ordinary+=("$(cd "$scratch/ordinary" && echo $pattern)")
+done
+
+spaced="$scratch/with space/build"
+build "$spaced"
+stops "$spaced" "whose path holds a space" LC_ALL=C.UTF-8
+(cd "$spaced" && cpack -G "DEB;TGZ" >/dev/null)
+same_as_ordinary "$spaced" "${ordinary[@]:1}"
+echo "a path with a space: cpack stops before anything, and the .deb and .tar.gz alone are the ordinary ones"
+
+accented="$scratch/$(printf 'acc\303\251nt')/build"
+build "$accented"
+stops "$accented" "holds bytes outside ASCII" LC_ALL=C
+(cd "$accented" && LC_ALL=C.UTF-8 cpack >/dev/null)
+same_as_ordinary "$accented" "${ordinary[@]}"
+echo "a path with UTF-8 bytes: the ordinary packages under C.UTF-8, a stop under C"
+
+broken="$scratch/$(printf 'broken\377')/build"
+build "$broken"
+stops "$broken" "holds bytes outside ASCII" LC_ALL=C.UTF-8
+echo "a path with a byte that is not UTF-8: a stop under C.UTF-8"

@@ -12,6 +12,30 @@
 # holds a kernel handle, never compared or added to). Its resources hold the
 # manifest and the version information. The program never unwinds, so its
 # code carries no unwind tables.
+#
+# The target's facts, read from its compiler, for the link here, the packaging
+# and the checks of the image: a PE32 or a PE32+ image by the pointer size
+# (its optional header's magic, where its entry lies, and the packages'
+# system name), the entry's symbol as the target decorates C names, and the
+# objdump CMake found beside the compiler. A Linux build that checks this
+# build's program reads them from windows_target.cmake in this build's folder.
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    set(VORN_WINDOWS_PE_MAGIC 010b)
+    set(VORN_WINDOWS_ENTRY 00401000)
+    set(VORN_WINDOWS_PACKAGE_SYSTEM win32)
+else()
+    set(VORN_WINDOWS_PE_MAGIC 020b)
+    set(VORN_WINDOWS_ENTRY 140001000)
+    set(VORN_WINDOWS_PACKAGE_SYSTEM win64)
+endif()
+execute_process(COMMAND ${CMAKE_CXX_COMPILER} -dM -E -x c++ /dev/null
+    OUTPUT_VARIABLE predefined COMMAND_ERROR_IS_FATAL ANY)
+string(REGEX MATCH "#define __USER_LABEL_PREFIX__ ([_]*)" prefix "${predefined}")
+set(VORN_WINDOWS_ENTRY_SYMBOL ${CMAKE_MATCH_1}vorn_entry)
+set(VORN_WINDOWS_OBJDUMP ${CMAKE_OBJDUMP})
+configure_file(${PROJECT_SOURCE_DIR}/cmake/windows_target.cmake.in
+    ${PROJECT_BINARY_DIR}/windows_target.cmake @ONLY)
+
 set(VORN_WINDOWS_VERSION
     "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}.0")
 string(REPLACE "." "," VORN_WINDOWS_VERSION_COMMAS "${VORN_WINDOWS_VERSION}")
@@ -25,7 +49,7 @@ set_property(SOURCE ${PROJECT_BINARY_DIR}/resources_win32.rc APPEND PROPERTY OBJ
 
 target_compile_options(vorn PRIVATE
     $<$<COMPILE_LANGUAGE:CXX>:-fno-asynchronous-unwind-tables -fno-unwind-tables>)
-target_link_options(vorn PRIVATE -nostdlib -Wl,--entry=_vorn_entry -Wl,--no-insert-timestamp
+target_link_options(vorn PRIVATE -nostdlib -Wl,--entry=${VORN_WINDOWS_ENTRY_SYMBOL} -Wl,--no-insert-timestamp
     -Wl,--major-subsystem-version=6 -Wl,--minor-subsystem-version=0
     -Wl,--major-os-version=6 -Wl,--minor-os-version=0
     -Wl,--nxcompat -Wl,--dynamicbase -Wl,--tsaware -Wl,--no-seh -Wl,--large-address-aware)

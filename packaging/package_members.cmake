@@ -19,15 +19,20 @@ if(DEFINED ENV{SOURCE_DATE_EPOCH})
 endif()
 set(no_gzip_setting "${CPACK_VORN_CMAKE}" -E env --unset=GZIP)
 
-# Runs the commands as execute_process does. A failure removes the package,
-# so that none that is not the same for everyone is left behind, and stops.
+# Removes the package, so that none that is not the same for everyone is left
+# behind (and CPack then says that it made none), and stops.
+macro(give_up why)
+    file(REMOVE "${package}")
+    message(FATAL_ERROR "${package} could not be made the same for everyone (${why}), "
+        "and is removed")
+endmacro()
+
+# Runs the commands as execute_process does, and gives up on any failure.
 macro(run)
     execute_process(${ARGN} RESULTS_VARIABLE vorn_results)
     foreach(vorn_result IN LISTS vorn_results)
         if(NOT vorn_result STREQUAL "0")
-            file(REMOVE "${package}")
-            message(FATAL_ERROR "${package} could not be made the same for everyone "
-                "(${vorn_result}), and is removed")
+            give_up("a step ended with ${vorn_result}")
         endif()
     endforeach()
 endmacro()
@@ -125,8 +130,9 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
         set_modes("${members}")
         file(GLOB_RECURSE names RELATIVE "${members}" "${members}/*")
         list(SORT names)
-        # An archive that gives nothing back is not one to make again.
-        run(COMMAND test -n "${names}")
+        if(NOT names)
+            give_up("it unpacked into nothing")
+        endif()
         run(COMMAND touch -d @${date} ${names}
             WORKING_DIRECTORY "${members}")
         file(REMOVE "${package}")

@@ -34,7 +34,7 @@ set(CPACK_SOURCE_PACKAGE_FILE_NAME vorn-${PROJECT_VERSION})
 
 if(WIN32)
     set(CPACK_GENERATOR ZIP)
-    set(CPACK_SYSTEM_NAME win32)
+    set(CPACK_SYSTEM_NAME ${VORN_WINDOWS_PACKAGE_SYSTEM})
 else()
     # The packages carry the architecture of the program inside, by Debian's
     # name for it, and the RPM by RPM's: the compiler's target, not the

@@ -19,11 +19,15 @@ run-clang-tidy -p build/release -quiet -j "$(nproc)" -extra-arg=-Wno-unused-comm
     $native >build/clang-tidy.log 2>&1 \
     || { grep -E 'warning:|error:' -A3 build/clang-tidy.log; exit 1; }
 
+# The Windows build's compiler, as its toolchain file names it, gives the
+# target and its headers.
+compiler=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' build/win32/CMakeCache.txt)
 mingw_includes=()
 while read -r folder; do
     mingw_includes+=("--extra-arg=-isystem$folder")
-done < <(i686-w64-mingw32-g++-posix -E -x c++ -v - </dev/null 2>&1 |
+done < <("$compiler" -E -x c++ -v - </dev/null 2>&1 |
          sed -n '/#include <...> search starts here:/,/End of search list./s/^ //p')
-clang-tidy -p build/win32 --quiet --extra-arg=--target=i686-w64-mingw32 "${mingw_includes[@]}" $windows \
+clang-tidy -p build/win32 --quiet --extra-arg=--target="$("$compiler" -dumpmachine)" \
+    "${mingw_includes[@]}" $windows \
     >>build/clang-tidy.log 2>&1 || { grep -E 'warning:|error:' -A3 build/clang-tidy.log; exit 1; }
 echo "clang-tidy finds nothing in src/, testing/ or tests/"

@@ -71,14 +71,17 @@ inline constexpr std::array<Statement, 7> statements = {{
 // "0x" and the eight upper-case hexadecimal digits, as the report writes a location.
 inline std::string hex(std::uint32_t value) {
     char text[16];
-    std::snprintf(text, sizeof text, "0x%08X", value);
+    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(value));
     return text;
 }
 
 // The four lines a run that stops with the code at the location writes.
 inline std::string stop_report(int code, std::uint32_t location) {
-    return "Runtime error " + std::to_string(code) + " at " + hex(location) + "\r\n  " +
-           hex(location) + "\r\n  " + hex(location::entry) + "\r\n\r\n";
+    char text[96];
+    std::snprintf(text, sizeof text, "Runtime error %d at 0x%08X\r\n  0x%08X\r\n  0x%08X\r\n\r\n",
+                  code, static_cast<unsigned>(location), static_cast<unsigned>(location),
+                  static_cast<unsigned>(location::entry));
+    return text;
 }
 
 // The seven digit sets a run asks about, in the order of its lines: {3}, {9},

@@ -21,10 +21,11 @@ trap 'rm -rf "$scratch"' EXIT
 . "$(dirname "$0")/package_checks.sh"
 needs git tar gzip rpmbuild dpkg-deb
 unset SOURCE_DATE_EPOCH
-version=$(sed -n 's/^project(vorn VERSION \([0-9.]*\).*/\1/p' "$source/CMakeLists.txt")
+version=$(sed -n 's/^set(VORN_VERSION \([0-9.]*\) CACHE.*/\1/p' "$source/CMakeLists.txt")
+[ -n "$version" ] || fail "no version found in $source/CMakeLists.txt"
 artefacts=(build/linux/vorn build/linux/vorn_*.deb build/linux/vorn-*-Linux-*.tar.gz
            build/linux/vorn-*.rpm "build/linux/vorn-$version.tar.gz")
-[ -n "$windows" ] && artefacts+=(build/win32/vorn.exe build/win32/vorn-*-win32.zip)
+[ -n "$windows" ] && artefacts+=(build/win32/vorn.exe build/win32/vorn-*.zip)
 
 # The builds in a source tree: the program, the Linux packages and the source
 # package, and with WINDOWS the Windows program and its .zip.
@@ -41,8 +42,8 @@ rpm_folder=\$(mktemp -d -p /tmp)
 mv "\$rpm_folder"/*.rpm "\$1/build/linux/"
 rm -rf "\$rpm_folder"
 if [ -n "$windows" ]; then
-    cmake -S "\$1" -B "\$1/build/win32" -G Ninja --toolchain "\$1/cmake/mingw-i686.cmake" \
-        -DCMAKE_BUILD_TYPE=Release >/dev/null
+    # The win32 preset names the target; the build is the program alone.
+    (cd "\$1" && cmake --preset win32 -DBUILD_TESTING=OFF -DVORN_BENCHMARKS=OFF >/dev/null)
     cmake --build "\$1/build/win32" --target vorn >/dev/null
     (cd "\$1/build/win32" && cpack -G ZIP >/dev/null)
 fi

@@ -17,11 +17,17 @@ if(NOT VORN_INSTRUMENTED)
         add_test(NAME package.folders COMMAND ${checks}/check_folders.sh ${PROJECT_SOURCE_DIR}
             ${CMAKE_C_COMPILER} ${CMAKE_CXX_COMPILER})
         set_tests_properties(package.folders PROPERTIES TIMEOUT 600)
+        # Every name a packager sets, wherever the packages give it: with the
+        # Windows build's toolchain, the Windows program's too.
+        add_test(NAME package.settings COMMAND ${checks}/check_settings.sh ${PROJECT_SOURCE_DIR}
+            ${CMAKE_C_COMPILER} ${CMAKE_CXX_COMPILER} ${VORN_WINDOWS_TOOLCHAIN})
+        set_tests_properties(package.settings PROPERTIES TIMEOUT 600)
     endif()
 endif()
 if(VORN_WINDOWS_BUILD_DIR)
     add_test(NAME package.zip COMMAND ${checks}/check_zip.sh
-        ${VORN_WINDOWS_BUILD_DIR} ${PROJECT_SOURCE_DIR} ${PROJECT_VERSION})
+        ${VORN_WINDOWS_BUILD_DIR} ${PROJECT_SOURCE_DIR} ${PROJECT_VERSION}
+        ${VORN_WINDOWS_OBJDUMP} ${VORN_WINDOWS_PE_MAGIC} ${VORN_WINDOWS_ENTRY})
     set_tests_properties(package.zip PROPERTIES FIXTURES_REQUIRED wine ENVIRONMENT "${wine_environment}")
     # The program and the packages of both systems, built twice elsewhere, are
     # the same bytes.

@@ -69,7 +69,8 @@ TEST(Run, AFileSizeLimitOnStandardOutputCutsTheReportShort) {
             setrlimit(RLIMIT_FSIZE, &at_most);
         });
         EXPECT_EQ(result.status, documented::code::malformed_number) << "limit " << limit;
-        EXPECT_EQ(file_bytes(folder / "report"), report.substr(0, limit)) << "limit " << limit;
+        EXPECT_EQ(file_bytes(folder / "report"), report.substr(0, static_cast<std::size_t>(limit)))
+            << "limit " << limit;
         EXPECT_FALSE(fs::exists(folder / "vorn.out"));
     }
 }

@@ -1,5 +1,6 @@
-# Fails unless EXE is the Windows program as it is built to be: a PE32 (i386)
-# console program that imports from KERNEL32.dll alone exactly the calls the
+# Fails unless EXE is the Windows program as it is built to be: a console
+# program of the target's image type (MAGIC, the optional header's magic in
+# hexadecimal: 010b for PE32) that imports from KERNEL32.dll alone exactly the calls the
 # program makes, entered at the address the stop report gives for the program
 # entry (ENTRY, in hexadecimal), with no thread-local storage and no unwind
 # tables, built for Windows 6.0 (Vista) as subsystem and OS, compatible with
@@ -16,7 +17,7 @@ function(require pattern what)
         message(FATAL_ERROR "${EXE}: ${what}")
     endif()
 endfunction()
-require("Magic[ \t]+010b[ \t]+\\(PE32\\)" "not a PE32 program")
+require("Magic[ \t]+${MAGIC}[ \t]" "not an image of the target's type (magic ${MAGIC})")
 require("Subsystem[ \t]+00000003[ \t]+\\(Windows CUI\\)" "not a console program")
 
 string(REGEX MATCHALL "DLL Name: [^\n]+" dlls "${headers}")

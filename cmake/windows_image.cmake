@@ -23,10 +23,14 @@ if(CMAKE_SIZEOF_VOID_P EQUAL 4)
     set(VORN_WINDOWS_PE_MAGIC 010b)
     set(VORN_WINDOWS_ENTRY 00401000)
     set(VORN_WINDOWS_PACKAGE_SYSTEM win32)
+    # Only a PE32 image says these: a PE32+ one has table-based exception
+    # handling and the whole address space.
+    set(image_options -Wl,--no-seh -Wl,--large-address-aware)
 else()
     set(VORN_WINDOWS_PE_MAGIC 020b)
     set(VORN_WINDOWS_ENTRY 140001000)
     set(VORN_WINDOWS_PACKAGE_SYSTEM win64)
+    set(image_options "")
 endif()
 execute_process(COMMAND ${CMAKE_CXX_COMPILER} -dM -E -x c++ /dev/null
     OUTPUT_VARIABLE predefined COMMAND_ERROR_IS_FATAL ANY)
@@ -52,7 +56,7 @@ target_compile_options(vorn PRIVATE
 target_link_options(vorn PRIVATE -nostdlib -Wl,--entry=${VORN_WINDOWS_ENTRY_SYMBOL} -Wl,--no-insert-timestamp
     -Wl,--major-subsystem-version=6 -Wl,--minor-subsystem-version=0
     -Wl,--major-os-version=6 -Wl,--minor-os-version=0
-    -Wl,--nxcompat -Wl,--dynamicbase -Wl,--tsaware -Wl,--no-seh -Wl,--large-address-aware)
+    -Wl,--nxcompat -Wl,--dynamicbase -Wl,--tsaware ${image_options})
 target_link_libraries(vorn PRIVATE kernel32 gcc)
 # An optimised program is stripped as it is linked, so that the program built
 # and the program packed are the same bytes: a strip afterwards would write

@@ -17,7 +17,7 @@ sources=(-- '*.md' '*.1' '*.cpp' '*.h' '*.c' '*.cmake' '*.cmake.in' '*.sh' '*CMa
          '.ci/*' '.clang-tidy')
 tops='(?:src|tests|testing|bench|fuzz|scripts|cmake|packaging|docs|man|example|\.ci)'
 top_files='(?:README\.md|CMakeLists\.txt|CMakePresets\.json)'
-written_by_a_build='^(CPackConfig\.cmake|CPackSourceConfig\.cmake|cpack_environment\.cmake)$'
+written_by_a_build='^(CPackConfig\.cmake|CPackSourceConfig\.cmake|cpack_environment\.cmake|windows_target\.cmake)$'
 tracked_names=$(git ls-files | sed 's|.*/||' | sort -u)
 missing=0
 

@@ -19,9 +19,10 @@ run-clang-tidy -p build/release -quiet -j "$(nproc)" -extra-arg=-Wno-unused-comm
     $native >build/clang-tidy.log 2>&1 \
     || { grep -E 'warning:|error:' -A3 build/clang-tidy.log; exit 1; }
 
-# The Windows build's compiler, as its toolchain file names it, gives the
-# target and its headers.
-compiler=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' build/win32/CMakeCache.txt)
+# The Windows build's compiler, as its target facts name it, gives the target
+# and its headers.
+compiler=$(sed -n 's/^set(VORN_WINDOWS_CXX_COMPILER "\(.*\)")$/\1/p' build/win32/windows_target.cmake)
+[ -n "$compiler" ] || { echo "build/win32 names no compiler" >&2; exit 1; }
 mingw_includes=()
 while read -r folder; do
     mingw_includes+=("--extra-arg=-isystem$folder")

@@ -8,3 +8,9 @@ else()
     find_package(GTest REQUIRED)
 endif()
 include(GoogleTest)
+
+# GoogleTest's main for the project's tests, which fails a run where no test
+# ran (testing/test_main.h).
+add_library(vorn_test_main STATIC ${PROJECT_SOURCE_DIR}/testing/test_main.cpp)
+target_include_directories(vorn_test_main PUBLIC ${PROJECT_SOURCE_DIR}/testing)
+target_link_libraries(vorn_test_main PUBLIC GTest::gtest PRIVATE vorn_warnings)

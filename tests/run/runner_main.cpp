@@ -13,6 +13,7 @@
 #include <string>
 
 #include "runner.h"
+#include "test_main.h"
 
 namespace fs = std::filesystem;
 
@@ -55,5 +56,5 @@ int main(int argc, char** argv) {
                      argv[0]);
         return 2;
     }
-    return RUN_ALL_TESTS();
+    return vorn::testing::run_all_tests();
 }

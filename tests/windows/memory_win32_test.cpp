@@ -4,14 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
-#include <cstring>
+
+// memory_win32.cpp, compiled with its functions named so, beside the C
+// runtime's that GoogleTest uses.
+extern "C" void* vorn_tested_memcpy(void* destination, const void* source, std::size_t size);
+extern "C" void* vorn_tested_memset(void* destination, int byte, std::size_t size);
 
 namespace {
 
-// memory_win32.cpp is linked in place of the C runtime's; the calls go
-// through pointers, so that the compiler cannot expand them in place.
-void* (*volatile copy)(void*, const void*, std::size_t) = std::memcpy;
-void* (*volatile fill)(void*, int, std::size_t) = std::memset;
+// The calls go through pointers, so that the compiler cannot expand them in place.
+void* (*volatile copy)(void*, const void*, std::size_t) = vorn_tested_memcpy;
+void* (*volatile fill)(void*, int, std::size_t) = vorn_tested_memset;
 
 constexpr std::size_t sizes[] = {0, 1, 7, 255};
 constexpr unsigned char untouched = '#';

@@ -27,7 +27,8 @@ endif()
 if(VORN_WINDOWS_BUILD_DIR)
     add_test(NAME package.zip COMMAND ${checks}/check_zip.sh
         ${VORN_WINDOWS_BUILD_DIR} ${PROJECT_SOURCE_DIR} ${PROJECT_VERSION}
-        ${VORN_WINDOWS_OBJDUMP} ${VORN_WINDOWS_PE_MAGIC} ${VORN_WINDOWS_ENTRY})
+        ${VORN_WINDOWS_OBJDUMP} ${VORN_WINDOWS_WINDRES} ${VORN_WINDOWS_PE_MAGIC}
+        ${VORN_WINDOWS_ENTRY})
     set_tests_properties(package.zip PROPERTIES FIXTURES_REQUIRED wine ENVIRONMENT "${wine_environment}")
     # The program and the packages of both systems, built twice elsewhere, are
     # the same bytes.

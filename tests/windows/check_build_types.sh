@@ -7,9 +7,9 @@
 # Each then runs under Wine as the built program BUILT does, on the example,
 # on a malformed input and with a folder in the way of vorn.out: the same
 # vorn.out, report and exit status.
-# usage: check_build_types.sh SOURCE_DIR TOOLCHAIN OBJDUMP MAGIC ENTRY VERSION BUILT
+# usage: check_build_types.sh SOURCE_DIR TOOLCHAIN OBJDUMP WINDRES MAGIC ENTRY VERSION BUILT
 set -euo pipefail
-source=$1 toolchain=$2 objdump=$3 magic=$4 entry=$5 version=$6 built=$7
+source=$1 toolchain=$2 objdump=$3 windres=$4 magic=$5 entry=$6 version=$7 built=$8
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
@@ -42,8 +42,8 @@ for build in "${builds[@]}"; do
     cmake -S "$source" -B "$folder" -G Ninja --toolchain "$toolchain" \
         -DCMAKE_BUILD_TYPE="$type" -DCMAKE_CXX_FLAGS="$flags" -DVORN_WERROR=ON >/dev/null
     cmake --build "$folder" --target vorn >/dev/null
-    cmake -DOBJDUMP="$objdump" -DEXE="$folder/vorn.exe" -DMAGIC="$magic" -DENTRY="$entry" \
-        -DVERSION="$version" -P "$source/tests/windows/check_image.cmake"
+    cmake -DOBJDUMP="$objdump" -DWINDRES="$windres" -DEXE="$folder/vorn.exe" -DMAGIC="$magic" \
+        -DENTRY="$entry" -DVERSION="$version" -P "$source/tests/windows/check_image.cmake"
     for case in "${cases[@]}"; do
         got=$(outcome "$folder/vorn.exe" "$case")
         if [ "$got" != "${expected[$case]}" ]; then

@@ -1,7 +1,6 @@
 // Runs against the machine's limits: a file system mounted read-only or full,
 // a file-size limit, and no file descriptor left.
 #include <fcntl.h>
-#include <sys/mount.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 #include <string>
 
 #include "runner.h"
+#include "tmpfs.h"
 
 namespace vorn::end_to_end {
 namespace {
@@ -73,41 +73,6 @@ TEST(Run, AFileSizeLimitOnStandardOutputCutsTheReportShort) {
             << "limit " << limit;
         EXPECT_FALSE(fs::exists(folder / "vorn.out"));
     }
-}
-
-// A tmpfs mounted over a run folder, unmounted (lazily, should anything in it
-// still be open) when the case ends.
-class Tmpfs {
-public:
-    Tmpfs(const RunFolder& folder, const char* options) : path_(folder.path()) {
-        if (mount("tmpfs", path_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options) != 0) {
-            throw std::runtime_error("could not mount a tmpfs");
-        }
-    }
-    ~Tmpfs() { umount2(path_.c_str(), MNT_DETACH); }
-    Tmpfs(const Tmpfs&) = delete;
-    Tmpfs& operator=(const Tmpfs&) = delete;
-
-    void remount_read_only() const {
-        if (mount("tmpfs", path_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV,
-                  nullptr) != 0) {
-            throw std::runtime_error("could not remount the tmpfs read-only");
-        }
-    }
-
-private:
-    fs::path path_;
-};
-
-// Why a mounted file system cannot be arranged for this build, or empty.
-std::string why_no_mount() {
-    if (runner().under_wine()) {
-        // Run by hand without a running wineserver, wine starts one in this
-        // namespace, and the cases run (a read-only file system then gives 5).
-        return "the test run's persistent wineserver opens the files, and it lives "
-               "outside the mount namespace this mount is made in";
-    }
-    return runner().cannot_mount;
 }
 
 TEST(Run, StopsOnAReadOnlyFileSystem) {

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "tmpfs.h"
 #include "traced_calls.h"
 
 namespace vorn::end_to_end {
@@ -25,7 +26,15 @@ namespace {
 
 // The calls of a run that the meetings below fail or stop just after, as
 // strace's inject= names them ("name:when=turn"), from traces of clean runs.
-enum class Step { create, output_lock, output_fstat, name_check, truncate, output_close };
+enum class Step {
+    create,
+    output_lock,
+    output_fstat,
+    name_check,
+    truncate,
+    output_write,
+    output_close
+};
 
 std::map<Step, std::string> steps_of(const std::vector<TracedCall>& calls) {
     std::map<Step, std::string> steps;
@@ -42,6 +51,8 @@ std::map<Step, std::string> steps_of(const std::vector<TracedCall>& calls) {
             step = Step::name_check;
         } else if (call.name == "ftruncate") {
             step = Step::truncate;
+        } else if (call.purpose == Purpose::write_output) {
+            step = Step::output_write;
         } else if (call.purpose == Purpose::close_output) {
             step = Step::output_close;
         }
@@ -52,11 +63,18 @@ std::map<Step, std::string> steps_of(const std::vector<TracedCall>& calls) {
     return steps;
 }
 
-// Waits until strace says the run it traces has stopped at an injected SIGSTOP.
-void wait_until_frozen(const Running& traced, const fs::path& trace) {
+// Waits until strace says the run it traces has stopped at an injected
+// SIGSTOP for the given time.
+void wait_until_frozen(const Running& traced, const fs::path& trace, int times = 1) {
+    const std::string stopped = "--- stopped by SIGSTOP ---";
     for (int waited_ms = 0; waited_ms < 60000; ++waited_ms) {
-        if (file_bytes(trace).value_or("").find("--- stopped by SIGSTOP ---") !=
-            std::string::npos) {
+        const std::string said = file_bytes(trace).value_or("");
+        int seen = 0;
+        for (std::size_t at = said.find(stopped); at != std::string::npos;
+             at = said.find(stopped, at + 1)) {
+            ++seen;
+        }
+        if (seen >= times) {
             return;
         }
         siginfo_t ended{};
@@ -108,7 +126,7 @@ TEST(Concurrent, NoFailingRunRemovesWhatAnotherWrote) {
         write_file(folder / "vorn.in", "1 100\r\n");
         earlier_output(folder);
     })));
-    ASSERT_EQ(steps.size(), 6u) << "the output's calls were not all found in the traces";
+    ASSERT_EQ(steps.size(), 7u) << "the output's calls were not all found in the traces";
 
     const auto nothing = [](const RunFolder&) {};
     const char* const fails = "error=EIO";
@@ -161,6 +179,17 @@ TEST(Concurrent, NoFailingRunRemovesWhatAnotherWrote) {
          code::general_failure,
          location::create_output,
          report_left},
+        // Another process writes a single byte between the create and the
+        // lock: the new file is no longer empty, and a failing run must not
+        // leave that byte in it.
+        {"another process writes one byte between the create and the lock",
+         nothing,
+         {{Step::create, stops}, {Step::output_write, fails}},
+         [](const RunFolder& folder) { write_file(folder / "vorn.out", "x"); },
+         false,
+         code::short_write,
+         location::close_output,
+         [](const RunFolder& folder) { return file_bytes(folder / "vorn.out") == ""; }},
         {"the creator locks late and its fstat fails",
          nothing,
          {{Step::create, stops}, {Step::output_fstat, fails}},
@@ -275,6 +304,124 @@ TEST(Concurrent, NoFailingRunRemovesWhatAnotherWrote) {
 }
 
 // A tmpfs mounted over a run folder, unmounted (lazily, should anything in it
+
+// Starts the run under strace with the injections, in a process group of its
+// own, so that SIGCONT reaches it where it stops.
+Running start_traced(const RunFolder& folder, const fs::path& trace,
+                     const std::vector<std::string>& injections, const Streams& streams = {}) {
+    return folder.start(
+        [] {
+            setpgid(0, 0);
+            no_leak_check();
+        },
+        streams, under_strace(trace, injections));
+}
+
+dev_t device_of(const fs::path& path) {
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0) {
+        throw std::runtime_error("could not stat " + path.string());
+    }
+    return status.st_dev;
+}
+
+void expect_success(const RunResult& result, const std::string& what) {
+    EXPECT_EQ(result.status, 0) << what;
+    EXPECT_EQ(result.standard_output, "") << what;
+    EXPECT_EQ(result.standard_error, "") << what;
+}
+
+// A later attempt creates the file that an earlier one found: the name was
+// replaced after the first attempt's fstat, so that its name check failed,
+// and then removed. The error of the first attempt's exclusive create
+// (EEXIST) is still in errno when the second one succeeds, with descriptor 0
+// where standard input is closed: a file this run has just made is its own,
+// and never opened again or truncated (every truncation here would fail).
+TEST(Concurrent, AFileThatALaterAttemptCreatesIsItsOwn) {
+    if (const std::string why = why_no_strace(); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
+    const auto arrange = [](const RunFolder& folder) {
+        write_file(folder / "vorn.in", "1 100\r\n");
+        write_file(folder / "vorn.out", documented::earlier_output);
+    };
+    for (const bool input_closed : {true, false}) {
+        const std::string what = input_closed ? "standard input closed" : "standard input open";
+        const Streams streams{.input_closed = input_closed};
+        const std::map<Step, std::string> steps = steps_of(traced_file_calls(arrange, streams));
+        RunFolder folder;
+        arrange(folder);
+        const fs::path trace =
+            folder.path().parent_path() / (folder.path().filename().string() + ".trace");
+        const Running run =
+            start_traced(folder, trace,
+                         {steps.at(Step::output_fstat) + ":signal=SIGSTOP",
+                          steps.at(Step::name_check) + ":signal=SIGSTOP", "ftruncate:error=EIO"},
+                         streams);
+        wait_until_frozen(run, trace, 1);
+        write_file(folder / "user's file", "a user's own file\r\n");
+        fs::rename(folder / "user's file", folder / "vorn.out");
+        kill(-run.pid, SIGCONT);
+        wait_until_frozen(run, trace, 2);
+        fs::remove(folder / "vorn.out");
+        kill(-run.pid, SIGCONT);
+        expect_success(finish(run), what);
+        fs::remove(trace);
+        EXPECT_EQ(file_bytes(folder / "vorn.out"), output_for_1_100) << what;
+    }
+}
+
+// A user puts at "vorn.out", between the run's fstat and its name check, a
+// link to a file of another file system whose inode number is the same as the
+// held file's (two fresh tmpfs mounts number their files alike): it is not
+// the file held, so the run opens the name afresh and writes through the
+// link, whichever device number is the lower.
+TEST(Concurrent, AFileOfTheSameInodeOnAnotherFileSystemIsNotTheFileHeld) {
+    if (const std::string why = why_no_strace(); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
+    if (const std::string why = why_no_mount(); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
+    const std::map<Step, std::string> steps = steps_of(traced_file_calls(
+        [](const RunFolder& folder) { write_file(folder / "vorn.in", "1 100\r\n"); }));
+    for (const bool twin_on_lower_device : {true, false}) {
+        const RunFolder one;
+        const RunFolder other;
+        const Tmpfs one_mounted(one, "size=64k,mode=0777");
+        const Tmpfs other_mounted(other, "size=64k,mode=0777");
+        const bool one_lower = device_of(one.path()) < device_of(other.path());
+        const RunFolder& twins = twin_on_lower_device == one_lower ? one : other;
+        const RunFolder& folder = &twins == &one ? other : one;
+        const std::string what =
+            twin_on_lower_device ? "twin on the lower device" : "twin on the higher device";
+        // The same files in the same order on both: the run's "vorn.out" is
+        // the third, as "twin" is.
+        write_file(folder / "vorn.in", "1 100\r\n");
+        write_file(twins / "first", "");
+        write_file(twins / "twin", "");
+        const fs::path trace =
+            folder.path().parent_path() / (folder.path().filename().string() + ".trace");
+        const Running run =
+            start_traced(folder, trace, {steps.at(Step::output_fstat) + ":signal=SIGSTOP"});
+        wait_until_frozen(run, trace);
+        struct stat held {};
+        struct stat twin {};
+        stat((folder / "vorn.out").c_str(), &held);
+        stat((twins / "twin").c_str(), &twin);
+        const bool are_twins = held.st_ino == twin.st_ino && held.st_dev != twin.st_dev;
+        fs::remove(folder / "vorn.out");
+        fs::create_symlink(twins / "twin", folder / "vorn.out");
+        kill(-run.pid, SIGCONT);
+        const RunResult result = finish(run);
+        fs::remove(trace);
+        if (!are_twins) {
+            GTEST_SKIP() << "this kernel's tmpfs mounts do not number their files alike";
+        }
+        expect_success(result, what);
+        EXPECT_EQ(file_bytes(twins / "twin"), output_for_1_100) << what;
+    }
+}
 
 }  // namespace
 }  // namespace vorn::end_to_end

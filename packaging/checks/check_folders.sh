@@ -8,9 +8,11 @@
 # - a path with UTF-8 bytes outside ASCII: the ordinary packages under a
 #   UTF-8 locale, a stop under the C locale;
 # - a path with a byte that is not UTF-8: a stop under any locale.
-# usage: check_folders.sh SOURCE_DIR C_COMPILER CXX_COMPILER
+# With a Windows toolchain, the .zip the same way: the ordinary one from a
+# path with UTF-8 bytes under a UTF-8 locale, a stop under the C locale.
+# usage: check_folders.sh SOURCE_DIR C_COMPILER CXX_COMPILER [WINDOWS_TOOLCHAIN]
 set -euo pipefail
-source=$1 c_compiler=$2 cxx_compiler=$3
+source=$1 c_compiler=$2 cxx_compiler=$3 windows_toolchain=${4:-}
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 . "$(dirname "$0")/package_checks.sh"
@@ -73,3 +75,23 @@ broken="$scratch/$(printf 'broken\377')/build"
 build "$broken"
 stops "$broken" "holds bytes outside ASCII" LC_ALL=C.UTF-8
 echo "a path with a byte that is not UTF-8: a stop under C.UTF-8"
+
+if [ -n "$windows_toolchain" ]; then
+    needs zip
+    windows_build() {
+        cmake -S "$source" -B "$1" -G Ninja --toolchain "$windows_toolchain" \
+            -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+        cmake --build "$1" >/dev/null
+    }
+    windows_build "$scratch/ordinary-windows"
+    (cd "$scratch/ordinary-windows" && cpack >/dev/null)
+    zip=$(cd "$scratch/ordinary-windows" && echo vorn-*.zip)
+    accented_windows="$scratch/$(printf 'acc\303\251nt')/windows"
+    windows_build "$accented_windows"
+    packages=(vorn-*.zip)
+    stops "$accented_windows" "holds bytes outside ASCII" LC_ALL=C
+    (cd "$accented_windows" && LC_ALL=C.UTF-8 cpack >/dev/null)
+    cmp "$accented_windows/$zip" "$scratch/ordinary-windows/$zip" \
+        || fail "$zip of $accented_windows is not the ordinary one"
+    echo "the .zip from a path with UTF-8 bytes: the ordinary one under C.UTF-8, a stop under C"
+fi

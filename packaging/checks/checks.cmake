@@ -15,7 +15,7 @@ if(NOT VORN_INSTRUMENTED)
     # with this build's compilers.
     if(NOT CMAKE_CROSSCOMPILING)
         add_test(NAME package.folders COMMAND ${checks}/check_folders.sh ${PROJECT_SOURCE_DIR}
-            ${CMAKE_C_COMPILER} ${CMAKE_CXX_COMPILER})
+            ${CMAKE_C_COMPILER} ${CMAKE_CXX_COMPILER} ${VORN_WINDOWS_TOOLCHAIN})
         set_tests_properties(package.folders PROPERTIES TIMEOUT 600)
         # Every name a packager sets, wherever the packages give it: with the
         # Windows build's toolchain, the Windows program's too.

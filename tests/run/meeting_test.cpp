@@ -317,6 +317,20 @@ Running start_traced(const RunFolder& folder, const fs::path& trace,
         streams, under_strace(trace, injections));
 }
 
+// Stops at two steps ("name:when=turn"). strace keeps one injection per
+// system call, and a glibc build's fstat and stat are both newfstatat: two
+// turns of one call become one injection at both.
+std::vector<std::string> stops_at_both(const std::string& first, const std::string& second) {
+    const std::string call = first.substr(0, first.find(':'));
+    if (call != second.substr(0, second.find(':'))) {
+        return {first + ":signal=SIGSTOP", second + ":signal=SIGSTOP"};
+    }
+    const int from = std::stoi(first.substr(first.find('=') + 1));
+    const int to = std::stoi(second.substr(second.find('=') + 1));
+    return {call + ":signal=SIGSTOP:when=" + std::to_string(from) + ".." + std::to_string(to) +
+            "+" + std::to_string(to - from)};
+}
+
 dev_t device_of(const fs::path& path) {
     struct stat status {};
     if (stat(path.c_str(), &status) != 0) {
@@ -353,11 +367,10 @@ TEST(Concurrent, AFileThatALaterAttemptCreatesIsItsOwn) {
         arrange(folder);
         const fs::path trace =
             folder.path().parent_path() / (folder.path().filename().string() + ".trace");
-        const Running run =
-            start_traced(folder, trace,
-                         {steps.at(Step::output_fstat) + ":signal=SIGSTOP",
-                          steps.at(Step::name_check) + ":signal=SIGSTOP", "ftruncate:error=EIO"},
-                         streams);
+        std::vector<std::string> injections =
+            stops_at_both(steps.at(Step::output_fstat), steps.at(Step::name_check));
+        injections.emplace_back("ftruncate:error=EIO");
+        const Running run = start_traced(folder, trace, injections, streams);
         wait_until_frozen(run, trace, 1);
         write_file(folder / "user's file", "a user's own file\r\n");
         fs::rename(folder / "user's file", folder / "vorn.out");

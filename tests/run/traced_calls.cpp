@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 
@@ -94,7 +95,13 @@ std::string why_no_strace() {
 std::vector<std::string> under_strace(const fs::path& trace,
                                       const std::vector<std::string>& injections) {
     std::vector<std::string> command = {"strace", "-o", trace.string()};
+    std::set<std::string> injected_calls;
     for (const std::string& injection : injections) {
+        // strace keeps only the last injection for a call: an earlier one
+        // would be lost without a word.
+        if (!injected_calls.insert(injection.substr(0, injection.find(':'))).second) {
+            throw std::logic_error("two injections for one system call: " + injection);
+        }
         command.insert(command.end(), {"-e", "inject=" + injection});
     }
     command.push_back("--");

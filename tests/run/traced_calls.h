@@ -48,7 +48,8 @@ void no_leak_check();
 std::string why_no_strace();
 
 // The program run under strace, which writes its trace to `trace` and makes
-// each injection (what strace's inject= takes: "name:when=turn:error=...").
+// each injection (what strace's inject= takes: "name:when=turn:error=..."),
+// at most one for each system call.
 std::vector<std::string> under_strace(const fs::path& trace,
                                       const std::vector<std::string>& injections = {});
 

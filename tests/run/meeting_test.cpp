@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -350,7 +351,8 @@ void expect_success(const RunResult& result, const std::string& what) {
 // and then removed. The error of the first attempt's exclusive create
 // (EEXIST) is still in errno when the second one succeeds, with descriptor 0
 // where standard input is closed: a file this run has just made is its own,
-// and never opened again or truncated (every truncation here would fail).
+// and never truncated, as the trace shows. (Failing every ftruncate would
+// also fail a coverage build's profile, written after the run.)
 TEST(Concurrent, AFileThatALaterAttemptCreatesIsItsOwn) {
     if (const std::string why = why_no_strace(); !why.empty()) {
         GTEST_SKIP() << why;
@@ -367,10 +369,9 @@ TEST(Concurrent, AFileThatALaterAttemptCreatesIsItsOwn) {
         arrange(folder);
         const fs::path trace =
             folder.path().parent_path() / (folder.path().filename().string() + ".trace");
-        std::vector<std::string> injections =
-            stops_at_both(steps.at(Step::output_fstat), steps.at(Step::name_check));
-        injections.emplace_back("ftruncate:error=EIO");
-        const Running run = start_traced(folder, trace, injections, streams);
+        const Running run = start_traced(
+            folder, trace, stops_at_both(steps.at(Step::output_fstat), steps.at(Step::name_check)),
+            streams);
         wait_until_frozen(run, trace, 1);
         write_file(folder / "user's file", "a user's own file\r\n");
         fs::rename(folder / "user's file", folder / "vorn.out");
@@ -379,7 +380,11 @@ TEST(Concurrent, AFileThatALaterAttemptCreatesIsItsOwn) {
         fs::remove(folder / "vorn.out");
         kill(-run.pid, SIGCONT);
         expect_success(finish(run), what);
+        const std::vector<TracedCall> calls = file_calls_of(file_bytes(trace).value_or(""));
         fs::remove(trace);
+        EXPECT_TRUE(std::none_of(calls.begin(), calls.end(),
+                                 [](const TracedCall& call) { return call.name == "ftruncate"; }))
+            << what << ": the run truncated the file it made";
         EXPECT_EQ(file_bytes(folder / "vorn.out"), output_for_1_100) << what;
     }
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the program alone (no tests, so no test packages or Wine needed) and
-# runs it on the bundled example, in a scratch folder.
+# Builds the program alone (no tests, so no test packages or Wine needed),
+# runs it on the bundled example in a scratch folder, and says whether its
+# vorn.out is the documented one; exits non-zero if it is not.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -16,4 +17,13 @@ status=0
 (cd "$folder" && "$program") || status=$?
 echo "exit status: $status"
 [ -f "$folder/vorn.out" ] && cat "$folder/vorn.out"
-exit "$status"
+if [ "$status" -ne 0 ]; then
+    exit "$status"
+fi
+# example/vorn.out holds the README's result for the example, byte for byte.
+if cmp -s "$folder/vorn.out" example/vorn.out; then
+    echo "vorn.out is the documented result for the example (example/vorn.out)"
+else
+    echo "vorn.out is not the documented result for the example (example/vorn.out)"
+    exit 1
+fi

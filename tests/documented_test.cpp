@@ -139,4 +139,11 @@ TEST(Documented, TheManualPageListsHoldExactlyTheCodesAndLocations) {
     }
 }
 
+// scripts/run-example.sh holds the program's vorn.out for the bundled example
+// against example/vorn.out: both files are the documents' example.
+TEST(Documented, TheBundledExampleIsTheDocumentedOne) {
+    EXPECT_EQ(source_file("example/vorn.in"), "1 100\r\n");
+    EXPECT_EQ(source_file("example/vorn.out"), documented::output_for_1_100);
+}
+
 }  // namespace

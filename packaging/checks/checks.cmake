@@ -39,4 +39,4 @@ endif()
 # A check skips with status 77, naming the tool it lacks.
 get_property(package_checks DIRECTORY PROPERTY TESTS)
 list(FILTER package_checks INCLUDE REGEX "^(man|package)\\.")
-set_tests_properties(${package_checks} PROPERTIES SKIP_RETURN_CODE 77)
+set_tests_properties(${package_checks} PROPERTIES SKIP_RETURN_CODE 77 LABELS package)

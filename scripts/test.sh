@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
-# Sets up what is missing, then builds and runs every test, fastest answers
-# first: the quick loop (the optimised native build, its unit tests, its runs
-# of the program and short sweep slices), the README's example, the style
-# checks, the check that
-# every file the documents and comments name exists, the 32-bit Windows build,
-# the rest of the optimised build's tests together with the Windows build's
-# under Wine, a build under AddressSanitizer and UndefinedBehaviorSanitizer,
-# an optimised Clang build, builds for aarch64, s390x and i686 Linux with
-# their tests under qemu, a plain build as a user or distribution would make
-# it (warnings not errors, sanitizers in CMAKE_CXX_FLAGS), the fuzz targets
-# for a minute each, and the coverage of src/ by the tests.
+# Sets up what is missing, then builds and runs every test, the fastest
+# answers first: the quick loop (the optimised native build, its unit tests,
+# its runs of the program and short sweep slices), the README's example, the
+# style checks, the check that every file the documents and comments name
+# exists, the 32-bit Windows build, the rest of the optimised build's tests
+# together with the Windows build's under Wine, a build under
+# AddressSanitizer and UndefinedBehaviorSanitizer, an optimised Clang build,
+# builds for aarch64, s390x and i686 Linux with their tests under qemu, a
+# plain build as a user or distribution would make it (warnings not errors,
+# sanitizers in CMAKE_CXX_FLAGS), the fuzz targets for a minute each, and the
+# coverage of src/ by the tests.
 #
 # Every step runs, whatever an earlier one gave; each prints its name, when it
 # started and how long it took, and says it is still running when it has
@@ -67,11 +67,8 @@ step() {
     printf '=== %s: %s in %d s\n' "$name" "${results[-1]}" "${durations[-1]}"
 }
 
-# The tests of a preset's build. The optimised build's unit and quick tests
-# ran in the quick step, on the same programs: its full step runs the others.
-quick() {
-    cmake --workflow --preset quick
-}
+# The optimised build's unit and quick tests ran in the quick step, on the
+# same programs: here it runs the others, with the Windows build's.
 release_and_win32() {
     cmake --preset release-and-win32 && cmake --build --preset release-and-win32 &&
         ctest --preset release-and-win32 --label-exclude '^(unit|quick)$'
@@ -87,7 +84,7 @@ step packages scripts/install-packages.sh
 # fails rather than skips.
 export VORN_REQUIRE_TOOLS=1
 
-step quick quick
+step quick cmake --workflow --preset quick
 step example scripts/run-example.sh
 step style scripts/check-style.sh
 step paths scripts/check-paths.sh

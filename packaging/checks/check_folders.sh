@@ -21,9 +21,7 @@ needs rpmbuild
 packages=(vorn-*-1.*.rpm vorn_*.deb vorn-*-Linux-*.tar.gz)
 
 build() {
-    cmake -S "$source" -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
-        -DCMAKE_C_COMPILER="$c_compiler" -DCMAKE_CXX_COMPILER="$cxx_compiler" >/dev/null
-    cmake --build "$1" >/dev/null
+    build_program "$1" -DCMAKE_C_COMPILER="$c_compiler" -DCMAKE_CXX_COMPILER="$cxx_compiler"
 }
 
 # The packages of the folder are the ordinary folder's.
@@ -79,9 +77,7 @@ echo "a path with a byte that is not UTF-8: a stop under C.UTF-8"
 if [ -n "$windows_toolchain" ]; then
     needs zip
     windows_build() {
-        cmake -S "$source" -B "$1" -G Ninja --toolchain "$windows_toolchain" \
-            -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-        cmake --build "$1" >/dev/null
+        build_program "$1" --toolchain "$windows_toolchain"
     }
     windows_build "$scratch/ordinary-windows"
     (cd "$scratch/ordinary-windows" && cpack >/dev/null)

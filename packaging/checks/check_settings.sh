@@ -33,9 +33,8 @@ no_default_in() {
 }
 
 build="$scratch/linux"
-cmake -S "$source" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
-    -DCMAKE_C_COMPILER="$c_compiler" -DCMAKE_CXX_COMPILER="$cxx_compiler" "${settings[@]}" >/dev/null
-cmake --build "$build" >/dev/null
+build_program "$build" -DCMAKE_C_COMPILER="$c_compiler" -DCMAKE_CXX_COMPILER="$cxx_compiler" \
+    "${settings[@]}"
 (cd "$build" && cpack -G "RPM;DEB" >/dev/null)
 
 deb=$(echo "$build"/vorn_${version}_*.deb)
@@ -75,8 +74,7 @@ echo "the Linux packages give every name set"
 
 if [ -n "$windows_toolchain" ]; then
     windows="$scratch/windows"
-    cmake -S "$source" -B "$windows" -G Ninja --toolchain "$windows_toolchain" \
-        -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF "${settings[@]}" >/dev/null
+    configure_program "$windows" --toolchain "$windows_toolchain" "${settings[@]}"
     resources=$(cat "$windows/resources_win32.rc")
     grep -qF "\"CompanyName\", \"$authors\"" <<<"$resources" \
         && grep -qF "\"LegalCopyright\", \"Copyright 2026 $authors\"" <<<"$resources" \

@@ -1,5 +1,5 @@
 # What the package tests share; sourced by them, after they make $scratch
-# where they use one.
+# and set $source (the source folder) where they use them.
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
@@ -40,6 +40,20 @@ runs_the_example() {
     folder=$(mktemp -d "$scratch/run.XXXXXX")
     cp "$source/example/vorn.in" "$folder/"
     (cd "$folder" && "$@" </dev/null) || fail "$what exited with $?"
-    cmp "$folder/vorn.out" <(printf '19\r\n19\r\n10\r\n2\r\n1\r\n1\r\n0\r\n') \
-        || fail "$what writes the wrong vorn.out"
+    cmp "$folder/vorn.out" "$source/example/vorn.out" || fail "$what writes the wrong vorn.out"
+}
+
+# Configures the program alone, optimised and without tests, in a folder of
+# $source's, with the options given (compilers, a toolchain, settings).
+configure_program() {
+    local folder=$1
+    shift
+    cmake -S "$source" -B "$folder" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF "$@" \
+        >/dev/null
+}
+
+# The same, and builds it.
+build_program() {
+    configure_program "$@"
+    cmake --build "$1" >/dev/null
 }

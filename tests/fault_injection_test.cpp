@@ -104,34 +104,14 @@ std::string input_before(const Outcome& clean, std::size_t call_index, const std
     return input.substr(0, delivered);
 }
 
-// The code a failed read leaves, stated on its own. The read fails when the
-// statement first needs a byte past those delivered: the input ends there, the
-// operation under way goes on as at the end of the input, and every later one
-// does nothing. A number that needs the byte before it has skipped anything has
-// an empty text, so 106 replaces the read's code; a number that needs it among
-// its separators or its text, and the line skip, leave the read's code. The
-// inputs here hold only decimal digits, so a number cut short is still one.
+// The code a failed read leaves: the read ends the input, so the run goes on
+// as it would on a file of just the bytes delivered before it. Where that
+// file stops the run with 106, so does the failed read; where it is read
+// without a stop, the read's own code stands.
 std::uint32_t code_after_failed_read(const std::string& delivered, platform::ErrorCode read_code) {
-    const auto separator = [](char byte) {
-        return byte == '\t' || byte == '\n' || byte == '\r' || byte == ' ';
-    };
-    const std::size_t end = delivered.size();
-    std::size_t position = 0;
-    for (int number = 0; number < 2; ++number) {
-        if (position == end) {
-            return documented::code::malformed_number;
-        }
-        while (position < end && separator(delivered[position])) {
-            ++position;
-        }
-        while (position < end && !separator(delivered[position])) {
-            ++position;
-        }
-        if (position == end) {
-            return read_code;
-        }
-    }
-    return read_code;
+    const Outcome cut_short = run({delivered, 4096, false});
+    const std::uint32_t malformed = documented::code::malformed_number;
+    return cut_short.status == malformed ? malformed : read_code;
 }
 
 // Where a write's failure is caught: a device is written, and checked, line by
@@ -217,6 +197,8 @@ TEST(FaultInjection, EveryCallOfARunOnADiskFile) {
     for (const std::uint32_t chunk : {1u, 3u, 256u}) {
         check_every_fault({"1 100\r\n", chunk, false}, output_for_1_100);
         check_every_fault({"  1\t\r\n 100 junk\r\nmore", chunk, false}, output_for_1_100);
+        check_every_fault({"1\n\n\n\n100 $", chunk, false}, output_for_1_100);
+        check_every_fault({"\t\t\t1 %1100100\r", chunk, false}, output_for_1_100);
     }
 }
 
@@ -262,15 +244,20 @@ TEST(RunReading, TheRunReadsItsWholeFirstLine) {
 TEST(RunReading, FromAPipeTheRunWaitsForTheLineEnd) {
     struct Case {
         const char* what;
+        std::string input;
         std::size_t written;
         std::size_t reads_past;  // reads that would wait for more
     };
-    const std::string input = "1 100 junk\nthe next line\n";
-    const Case cases[] = {{"the line end not written yet", 10, 1}, {"the line end written", 11, 0}};
+    const Case cases[] = {
+        {"the line end not written yet", "1 100 junk\nthe next line\n", 10, 1},
+        {"the line end written", "1 100 junk\nthe next line\n", 11, 0},
+        // A CR ends the line: the LF that may follow it is not waited for.
+        {"a CR written, its LF not yet", "1 100\r\nthe next line\n", 6, 0},
+    };
     for (const Case& c : cases) {
         memory_platform::reset();
         memory_platform::set_pipe_input(c.written, false);
-        memory_platform::put_file("vorn.in", input);
+        memory_platform::put_file("vorn.in", c.input);
         io_status = 0;
         run_range_report();
         EXPECT_EQ(memory_platform::file("vorn.out"), output_for_1_100) << c.what;

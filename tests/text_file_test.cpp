@@ -90,9 +90,9 @@ TEST(ReadInteger, TableOfInputs) {
 }
 
 // Read from a pipe, the run takes the bytes of its line and stops there: it
-// never waits for more once the line has ended (LF, CR LF, or a CR and the
-// byte after it, which shows that no LF follows), and it makes no read after
-// the end of the input. Each input is written up to the end of its first
+// never waits for more once the line has ended (at its first LF or CR, so an
+// LF after a CR is not waited for), and it makes no read after the end of
+// the input. Each input is written up to the end of its first
 // line, after which the writer holds the pipe open or closes it.
 TEST(ReadStatement, ReadsNothingPastItsLine) {
     struct PipeCase {
@@ -105,9 +105,9 @@ TEST(ReadStatement, ReadsNothingPastItsLine) {
     };
     const PipeCase cases[] = {
         {"LF", "1 100\nnext line\n", 6, false, 1, 100},
-        {"CR LF", "1 100\r\nnext line\r\n", 7, false, 1, 100},
-        {"lone CR, then the next line's first byte", "1 100\r7 8\r", 7, false, 1, 100},
-        {"rest of the line skipped", "1 100 junk words\r\n2 3\r\n", 18, false, 1, 100},
+        {"CR LF, its LF not yet written", "1 100\r\nnext line\r\n", 6, false, 1, 100},
+        {"lone CR", "1 100\r7 8\r", 6, false, 1, 100},
+        {"rest of the line skipped", "1 100 junk words\r\n2 3\r\n", 17, false, 1, 100},
         {"numbers on two lines", "1\n100\nnext\n", 6, false, 1, 100},
         {"end of input after the second number", "1 100", 5, true, 1, 100},
         {"end of input after a CR", "1 100\r", 6, true, 1, 100},

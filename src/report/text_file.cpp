@@ -25,6 +25,8 @@ struct TextFile {
     FileMode mode;
     bool writes_each_line;
     bool input_ended;
+    // The input ended because a read failed, whose code is pending.
+    bool read_failed;
     // Input: buffer[position, held) is still unread. Output: buffer[0, held).
     uint32_t position;
     uint32_t held;
@@ -37,12 +39,14 @@ void bind_afresh() {
     text_file.mode = FileMode::closed;
     text_file.writes_each_line = false;
     text_file.input_ended = false;
+    text_file.read_failed = false;
     text_file.position = 0;
     text_file.held = 0;
 }
 
-// A failed read ends the input where it failed. Every operation returns at
-// once while a code is pending, so a code recorded here is the first.
+// A failed read ends the input where it failed: what was read until then is
+// read on as a whole file would be, and its code stands unless that file's
+// own end makes a number missing.
 void refill() {
     text_file.position = 0;
     text_file.held = 0;
@@ -55,6 +59,7 @@ void refill() {
     if (code != 0) {
         io_status = code;
         text_file.input_ended = true;
+        text_file.read_failed = true;
         return;
     }
     text_file.held = transferred;
@@ -135,14 +140,15 @@ void create_output(const char* name) {
 }
 
 int32_t read_integer() {
-    if (io_status != 0) {
+    // After a failed read the second number still meets the input's end.
+    if (io_status != 0 && !text_file.read_failed) {
         return 0;
     }
     if (text_file.position == text_file.held) {
         refill();
     }
-    // Nothing at all left to read: the text is empty. This code replaces an
-    // OS code recorded by a failed read.
+    // Nothing at all left to read: the text is empty. This code replaces the
+    // code of a failed read.
     if (text_file.held == 0) {
         io_status = error_malformed_number;
         return 0;
@@ -175,16 +181,13 @@ void skip_line() {
     if (io_status != 0) {
         return;
     }
+    // The line ends at its first LF or CR. Nothing after it is read, so the
+    // LF of a CR LF is never needed, and no read waits for one that a pipe
+    // may never send.
     unsigned char byte = 0;
     while (peek_byte(byte)) {
         ++text_file.position;
-        if (byte == '\n') {
-            return;
-        }
-        if (byte == '\r') {
-            if (peek_byte(byte) && byte == '\n') {
-                ++text_file.position;
-            }
+        if (byte == '\n' || byte == '\r') {
             return;
         }
     }

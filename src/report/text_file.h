@@ -2,7 +2,9 @@
 //
 // A failing operation records an error code in io_status; while a code is
 // pending every further operation does nothing (a read gives 0), so the first
-// failure of a statement is the one reported. check_io, called after every
+// failure of a statement is the one reported. A failed read is the one
+// exception: it ends the input there, and a number that then finds the input
+// at its end is missing, whose code replaces the read's. check_io, called after every
 // file statement, turns a pending code into the stop report and exit status.
 #pragma once
 
@@ -29,8 +31,8 @@ void create_output(const char* name);
 // Malformed or empty text records error_malformed_number and gives 0.
 int32_t read_integer();
 
-// Consumes the rest of the current line, ended by LF, CR LF, a lone CR or the
-// end of the input.
+// Consumes the rest of the current line, ended by its first LF or CR or the
+// end of the input; nothing after that is read.
 void skip_line();
 
 // Appends the decimal text of the value and CR LF to the output.

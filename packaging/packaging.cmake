@@ -175,7 +175,9 @@ if(WIN32)
     # README and the notice of the project's licence.
     configure_file(${PROJECT_SOURCE_DIR}/packaging/notice.in NOTICE @ONLY)
     install(TARGETS vorn RUNTIME DESTINATION .)
+    # The manual as its Markdown source: Windows has no man.
     install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_BINARY_DIR}/NOTICE DESTINATION .)
+    install(FILES ${PROJECT_SOURCE_DIR}/man/vorn.1.md DESTINATION . RENAME MANUAL.md)
 else()
     # The program, its manual page compressed, the README and the notices of
     # the project's licence and of the library built into the program, for
@@ -186,11 +188,24 @@ else()
     configure_file(${PROJECT_SOURCE_DIR}/packaging/notice.in NOTICE @ONLY)
     configure_file(${PROJECT_SOURCE_DIR}/packaging/changelog.in changelog @ONLY)
     configure_file(${PROJECT_SOURCE_DIR}/packaging/copyright.in copyright @ONLY)
+    # The manual page is made from the manual's one source, man/vorn.1.md,
+    # by lowdown: a small converter made for Markdown to man, whose pages
+    # render without a groff warning; plain ASCII, no typographic quotes.
+    find_program(VORN_LOWDOWN lowdown)
+    if(NOT VORN_LOWDOWN)
+        message(FATAL_ERROR "lowdown is missing, which makes the manual page from man/vorn.1.md: "
+            "Debian's lowdown has it (scripts/install-packages.sh --native installs it)")
+    endif()
+    add_custom_command(OUTPUT vorn.1
+        COMMAND ${VORN_LOWDOWN} -s -Tman --out-no-smarty -M title=VORN -M section=1
+            "-M source=vorn ${PROJECT_VERSION}" "-M manual=User Commands"
+            -o vorn.1 ${PROJECT_SOURCE_DIR}/man/vorn.1.md
+        DEPENDS ${PROJECT_SOURCE_DIR}/man/vorn.1.md)
     add_custom_command(OUTPUT vorn.1.gz changelog.gz
-        COMMAND ${CMAKE_COMMAND} -E env --unset=GZIP gzip -9nc ${PROJECT_SOURCE_DIR}/man/vorn.1 > vorn.1.gz
+        COMMAND ${CMAKE_COMMAND} -E env --unset=GZIP gzip -9nc vorn.1 > vorn.1.gz
         COMMAND ${CMAKE_COMMAND} -E env --unset=GZIP gzip -9nc changelog > changelog.gz
-        DEPENDS ${PROJECT_SOURCE_DIR}/man/vorn.1 ${PROJECT_BINARY_DIR}/changelog)
-    add_custom_target(vorn_documents ALL DEPENDS vorn.1.gz changelog.gz)
+        DEPENDS ${PROJECT_BINARY_DIR}/vorn.1 ${PROJECT_BINARY_DIR}/changelog)
+    add_custom_target(vorn_documents ALL DEPENDS vorn.1 vorn.1.gz changelog.gz)
     install(TARGETS vorn RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
     install(FILES ${PROJECT_BINARY_DIR}/vorn.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
     install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_BINARY_DIR}/NOTICE

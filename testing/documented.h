@@ -1,6 +1,6 @@
-// What README.md and the manual page promise, written out once as the
-// documents write it, so that a test's expectation never moves with the
-// program's own constants: the error codes, the report's locations and the
+// What the manual (man/vorn.1.md) promises, written out once as it writes
+// it, so that a test's expectation never moves with the program's own
+// constants: the error codes, the report's locations and the
 // four-line report, the seven digit sets a run asks about, and the output for
 // the documents' example. The asserts at the end hold the program to them;
 // documented_test holds them to the documents.
@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "digits/digit_count.h"
 #include "report/check_locations.h"
@@ -96,7 +97,49 @@ inline constexpr char output_for_1_100[] = "19\r\n19\r\n10\r\n2\r\n1\r\n1\r\n0\r
 // leave as it is; its bytes are no run's output.
 inline constexpr char earlier_output[] = "earlier report\r\n";
 
-// The code the README gives for a file call on a POSIX system failing with
+// Every figure of the manual's prose, section by section (each heading's own
+// text, without its subsections), in reading order, as the manual writes it:
+// the codes and locations above, the limits of a number (255 bytes, 32 bits,
+// 4294967295), the Windows errors 19 to 31 and their codes 150 to 162, a new
+// vorn.out's mode 0666, and Wine's statuses (153 under a file-size limit,
+// 112, 1921 and 129, 267 and 11). The examples of inputs and the transcripts
+// are not here: the tests run them from the manual's own text.
+struct SectionFigures {
+    const char* heading;
+    std::vector<std::string> figures;
+};
+
+inline const std::vector<SectionFigures> manual_figures = {
+    {"# NAME", {"3", "9", "0"}},
+    {"# SYNOPSIS", {}},
+    {"# DESCRIPTION",
+     {"1", "3", "9", "0", "3", "9", "0", "3", "0", "9", "0", "3", "9", "1", "32", "0", "1", "0",
+      "0", "-2147483647", "1", "1", "-2147483648", "1", "2147483647", "2147483647", "0",
+      "2147483647", "0"}},
+    {"# FILES", {}},
+    {"## vorn.in",
+     {"255", "255th", "16", "$", "10", "15", "32", "-$FFFFFFFF", "1", "-2147483648", "2147483647",
+      "4294967295", "32", "$FFFFFFFF", "-1", "106", "106", "0"}},
+    {"## vorn.out", {"0", "0", "0"}},
+    {"# EXIT STATUS",
+     {"0",          "2",          "3",          "4",          "5",          "101",
+      "106",        "150",        "161",        "162",        "2",          "3",
+      "4",          "5",          "150",        "162",        "19",         "31",
+      "0x00401010", "0x00401020", "0x00401030", "0x00401040", "0x00401051", "0x00401057",
+      "1",          "7",          "0x00401060", "0x00401000", "106",        "106",
+      "161",        "106",        "161",        "106",        "256"}},
+    {"# EXAMPLES", {}},
+    {"# NOTES", {}},
+    {"## Many runs at once", {"5", "5"}},
+    {"## POSIX systems", {"5", "60", "2", "5", "0666"}},
+    {"## Windows",
+     {"32",  "P6", "KERNEL32", "0",   "5",   "16",  "19",  "31",  "150", "162",
+      "32",  "5",  "5",        "8",   "0",   "0",   "153", "0",   "1",   "5",
+      "150", "112", "112",     "106", "0",   "0",   "1921", "129", "267", "11"}},
+    {"# SEE ALSO", {"1", "2"}},
+};
+
+// The code the manual gives for a file call on a POSIX system failing with
 // this errno, where no other rule (a held lock, EIO of a read) applies.
 constexpr int posix_code(int error) {
     switch (error) {

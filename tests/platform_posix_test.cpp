@@ -576,10 +576,10 @@ TEST_F(PosixPlatform, AFailingCloseOfTheOutputIsAShortfall) {
         std::uint16_t output_code;
     };
     const CloseAnswer answers[] = {
-        {EIO, vorn::error_short_write},
-        {ENOSPC, vorn::error_short_write},
-        {EDQUOT, vorn::error_short_write},
-        {EBADF, vorn::error_short_write},
+        {EIO, code::short_write},
+        {ENOSPC, code::short_write},
+        {EDQUOT, code::short_write},
+        {EBADF, code::short_write},
         {EINTR, 0},
     };
     for (const CloseAnswer& answer : answers) {
@@ -658,7 +658,7 @@ TEST_F(PosixPlatform, PartialWritesAreCompletedAndAWriteThatStopsIsAShortfall) {
 
     EXPECT_EQ(write_report({{Call::write, 1, Outcome::one_byte, 0},
                             {Call::write, 2, Outcome::fail, ENOSPC}}),
-              vorn::error_short_write);
+              code::short_write);
     EXPECT_EQ(file_bytes(output_), "1");
 
     plan({{Call::write, 1, Outcome::one_byte, 0}, {Call::write, 2, Outcome::fail, EIO}});

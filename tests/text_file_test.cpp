@@ -16,7 +16,7 @@ namespace vorn {
 namespace {
 
 constexpr std::int32_t int32_min = std::numeric_limits<std::int32_t>::min();
-constexpr std::uint16_t malformed = error_malformed_number;
+constexpr std::uint16_t malformed = documented::code::malformed_number;
 
 struct ReadCase {
     const char* what;

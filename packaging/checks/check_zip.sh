@@ -17,7 +17,7 @@ zip=$(echo "$scratch"/packages/*.zip)
 check_modes "the .zip" < <(unzip -Z "$zip" | awk '$2 ~ /^[0-9]/ && NF >= 9 { print $1, $NF }')
 unzip -q "$zip" -d "$scratch/root"
 folder=$(echo "$scratch"/root/*)
-[ "$(cd "$folder" && ls)" = "$(printf 'NOTICE\nREADME.md\nvorn.exe')" ] || fail "the .zip holds $(cd "$folder" && ls)"
+[ "$(cd "$folder" && ls)" = "$(printf 'MANUAL.md\nNOTICE\nREADME.md\nvorn.exe')" ] || fail "the .zip holds $(cd "$folder" && ls)"
 grep -q "^Licence: " "$folder/NOTICE" || fail "the .zip's NOTICE names no licence"
 
 cmake -DOBJDUMP="$objdump" -DWINDRES="$windres" -DEXE="$folder/vorn.exe" -DMAGIC="$magic" \

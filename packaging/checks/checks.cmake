@@ -2,7 +2,10 @@
 # unpacked as a user would. Included where the other tests are registered,
 # after the Wine session's fixture, which the .zip's test needs.
 set(checks ${CMAKE_CURRENT_LIST_DIR})
-add_test(NAME man.lint COMMAND ${checks}/lint_man.sh ${PROJECT_SOURCE_DIR}/man/vorn.1)
+# The page lowdown made (not for Windows, which ships the manual's Markdown).
+if(NOT WIN32)
+    add_test(NAME man.lint COMMAND ${checks}/lint_man.sh ${PROJECT_BINARY_DIR}/vorn.1)
+endif()
 # An instrumented program is not one to ship.
 if(NOT VORN_INSTRUMENTED)
     add_test(NAME package.deb COMMAND ${checks}/check_deb.sh

@@ -1,9 +1,8 @@
-// The examples of README.md and the manual page, run from the documents' own
-// text as a user would run them: every shell transcript (a README block
-// marked `console`, a manual page block of the EXAMPLES section) command by
-// command in a fresh folder, with `vorn` on the PATH, and every row of the
-// README's table of inputs. A document that drifts from the program fails
-// here.
+// The examples of README.md and the manual, run from the documents' own text
+// as a user would run them: every shell transcript (a block marked
+// `console`) command by command in a fresh folder, with `vorn` on the PATH,
+// and every one of the manual's examples of inputs. A document that drifts
+// from the program fails here.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "manual_text.h"
 #include "runner.h"
 
 namespace vorn::end_to_end {
@@ -46,41 +46,9 @@ Transcript transcript_of(const std::string& block) {
     return steps;
 }
 
-// The text between each opening and the closing after it.
-std::vector<std::string> blocks_between(const std::string& text, const std::string& opening,
-                                        const std::string& closing) {
-    std::vector<std::string> blocks;
-    for (std::size_t at = text.find(opening); at != std::string::npos;
-         at = text.find(opening, at)) {
-        at += opening.size();
-        const std::size_t end = text.find(closing, at);
-        blocks.push_back(text.substr(at, end - at));
-        at = end;
-    }
-    return blocks;
-}
-
-std::vector<Transcript> readme_transcripts() {
+std::vector<Transcript> transcripts_of(const std::string& document) {
     std::vector<Transcript> transcripts;
-    for (const std::string& block :
-         blocks_between(source_file("README.md"), "```console\n", "```")) {
-        transcripts.push_back(transcript_of(block));
-    }
-    return transcripts;
-}
-
-// The manual page's examples as a terminal shows them: its escapes taken away.
-std::vector<Transcript> manual_transcripts() {
-    const std::string manual = source_file("man/vorn.1");
-    const std::size_t start = manual.find(".SH EXAMPLES");
-    const std::string section = manual.substr(start, manual.find("\n.SH ", start + 1) - start);
-    std::vector<Transcript> transcripts;
-    for (std::string block : blocks_between(section, ".nf\n", ".fi\n")) {
-        for (const auto& [escape, character] : {std::pair{"\\-", "-"}, {"\\e", "\\"}}) {
-            for (std::size_t at; (at = block.find(escape)) != std::string::npos;) {
-                block.replace(at, 2, character);
-            }
-        }
+    for (const std::string& block : testing::fenced_blocks(document, "console")) {
         transcripts.push_back(transcript_of(block));
     }
     return transcripts;
@@ -150,11 +118,11 @@ void run_transcripts(const std::vector<Transcript>& transcripts, const char* doc
 }
 
 TEST(DocumentExamples, TheReadmeTranscriptsRun) {
-    run_transcripts(readme_transcripts(), "README.md");
+    run_transcripts(transcripts_of(source_file("README.md")), "README.md");
 }
 
-TEST(DocumentExamples, TheManualPageTranscriptsRun) {
-    run_transcripts(manual_transcripts(), "man/vorn.1");
+TEST(DocumentExamples, TheManualTranscriptsRun) {
+    run_transcripts(transcripts_of(testing::manual_source()), "man/vorn.1.md");
 }
 
 // A cell's bytes, written with the escapes the table's header names: \r, \n,
@@ -182,33 +150,21 @@ std::string unescaped(const std::string& cell) {
     return bytes;
 }
 
-// The README's table of inputs: the bytes of "vorn.in" in the first cell, and
-// in the second the seven lines of "vorn.out", or the stop.
-TEST(DocumentExamples, TheReadmeInputTableRuns) {
-    const std::string readme = source_file("README.md");
-    const std::string header = "| `vorn.in`'s bytes |";
-    const std::size_t table = readme.find("\n" + header);
-    ASSERT_NE(table, std::string::npos) << "README.md has no table of inputs";
-    const std::regex row(R"(^\| (`[^`]+`|\(empty\)) \| ([^|]*) \|)");
-    const std::regex counts(R"(^`((-?[0-9]+ ){6}-?[0-9]+)`)");
-    const std::regex stop(R"(^stops with ([0-9]+) at (0x[0-9A-F]{8}))");
-    std::istringstream lines(readme.substr(table + 1));
-    std::string line;
-    std::getline(lines, line);  // the header
-    std::getline(lines, line);  // the line under it
-    int rows = 0;
-    while (std::getline(lines, line) && line.rfind("| ", 0) == 0) {
-        ++rows;
-        std::smatch cells;
-        ASSERT_TRUE(std::regex_search(line, cells, row)) << line;
-        const std::string cell = cells[1];
-        const std::string result = cells[2];
+// The manual's examples of inputs: the bytes of "vorn.in", and the seven
+// lines of "vorn.out" or the stop.
+TEST(DocumentExamples, TheManualInputExamplesRun) {
+    const std::regex counts(R"(^`((-?[0-9]+ ){6}-?[0-9]+)`$)");
+    const std::regex stop(R"(^stops with ([0-9]+) at (0x[0-9A-F]{8})$)");
+    const std::vector<testing::InputExample> examples =
+        testing::input_examples(testing::manual_source());
+    EXPECT_FALSE(examples.empty()) << "the manual has no examples of inputs";
+    for (const testing::InputExample& example : examples) {
+        const std::string& line = example.line;
         RunFolder folder;
-        write_file(folder / "vorn.in",
-                   cell == "(empty)" ? "" : unescaped(cell.substr(1, cell.size() - 2)));
+        write_file(folder / "vorn.in", unescaped(example.written_bytes));
         const RunResult run = folder.run();
         std::smatch parts;
-        if (std::regex_search(result, parts, counts)) {
+        if (std::regex_search(example.result, parts, counts)) {
             std::string expected;
             std::istringstream values(parts[1].str());
             for (std::string value; values >> value;) {
@@ -217,7 +173,7 @@ TEST(DocumentExamples, TheReadmeInputTableRuns) {
             EXPECT_EQ(run.status, 0) << line;
             EXPECT_EQ(run.standard_output, "") << line;
             EXPECT_EQ(file_bytes(folder / "vorn.out"), expected) << line;
-        } else if (std::regex_search(result, parts, stop)) {
+        } else if (std::regex_search(example.result, parts, stop)) {
             expect_stop(run, std::stoi(parts[1]),
                         static_cast<std::uint32_t>(std::stoul(parts[2], nullptr, 16)),
                         line.c_str());
@@ -226,7 +182,6 @@ TEST(DocumentExamples, TheReadmeInputTableRuns) {
             ADD_FAILURE() << "a result that reads as neither seven counts nor a stop: " << line;
         }
     }
-    EXPECT_GT(rows, 0) << "the table of inputs has no row";
 }
 
 }  // namespace

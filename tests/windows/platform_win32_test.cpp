@@ -164,7 +164,7 @@ TEST_F(Win32Platform, AShortWriteFileIsCompletedAndAFailingOneIsAShortfall) {
     one_byte_writes = 1;
     writes_fail = true;
     planned_error = ERROR_DISK_FULL;
-    EXPECT_EQ(write_report(), vorn::error_short_write);
+    EXPECT_EQ(write_report(), code::short_write);
     EXPECT_EQ(output_bytes(), "1");
 }
 
@@ -181,7 +181,7 @@ TEST_F(Win32Platform, AWriteFileThatTakesNothingIsAShortfall) {
     vorn::write_integer_line(19);
     vorn::close_file();
     platform::win32_calls = kernel32_calls;
-    EXPECT_EQ(vorn::io_status, vorn::error_short_write);
+    EXPECT_EQ(vorn::io_status, code::short_write);
     EXPECT_EQ(writes, 1);
     EXPECT_EQ(output_bytes(), "");
     vorn::io_status = 0;
@@ -205,7 +205,7 @@ TEST_F(Win32Platform, AFailingCloseHandleOfTheOutputIsAShortfall) {
     vorn::write_integer_line(19);
     platform::win32_calls.close_handle = failing_close;
     vorn::close_file();
-    EXPECT_EQ(vorn::io_status, vorn::error_short_write);
+    EXPECT_EQ(vorn::io_status, code::short_write);
     EXPECT_EQ(output_bytes(), "19\r\n");
 }
 

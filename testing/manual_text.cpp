@@ -1,0 +1,118 @@
+#include "manual_text.h"
+
+#include <cctype>
+#include <regex>
+#include <sstream>
+
+#include "process_harness.h"
+
+namespace vorn::testing {
+
+namespace {
+
+const std::regex& input_example_line() {
+    static const std::regex line(R"(^- (`([^`]*)`|\(empty\)): ([^;]*);)");
+    return line;
+}
+
+bool in_word(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '$';
+}
+
+}  // namespace
+
+std::string manual_source() {
+    return file_bytes(std::string(VORN_SOURCE_DIR) + "/man/vorn.1.md").value_or("");
+}
+
+std::string manual_section(const std::string& manual, const std::string& heading) {
+    const std::string text = "\n" + manual;
+    const std::size_t start = text.find("\n" + heading + "\n");
+    if (start == std::string::npos) {
+        return "";
+    }
+    // The next heading with no more '#' than this one's ends the section.
+    const std::size_t level = heading.find(' ');
+    for (std::size_t at = text.find("\n#", start + 1); at != std::string::npos;
+         at = text.find("\n#", at + 1)) {
+        const std::size_t hashes = text.find_first_not_of('#', at + 1) - (at + 1);
+        if (hashes <= level && text[at + 1 + hashes] == ' ') {
+            return text.substr(start + 1, at - start);
+        }
+    }
+    return text.substr(start + 1);
+}
+
+std::vector<std::string> fenced_blocks(const std::string& text, const std::string& language) {
+    std::vector<std::string> blocks;
+    const std::string opening = "```" + language + "\n";
+    for (std::size_t at = text.find(opening); at != std::string::npos;
+         at = text.find(opening, at)) {
+        at += opening.size();
+        const std::size_t end = text.find("```", at);
+        blocks.push_back(text.substr(at, end - at));
+        at = end;
+    }
+    return blocks;
+}
+
+std::vector<KeyedItem> keyed_items(const std::string& text) {
+    static const std::regex item(R"(^- \*\*([^*]+)\*\*(?: to \*\*([^*]+)\*\*)?: (.*))");
+    std::vector<KeyedItem> items;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        std::smatch parts;
+        if (std::regex_search(line, parts, item)) {
+            items.push_back({parts[1], parts[2].matched ? parts[2].str() : parts[1].str(), parts[3]});
+        }
+    }
+    return items;
+}
+
+std::vector<InputExample> input_examples(const std::string& text) {
+    std::vector<InputExample> examples;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        std::smatch parts;
+        if (std::regex_search(line, parts, input_example_line())) {
+            examples.push_back({line, parts[2].matched ? parts[2].str() : "", parts[3]});
+        }
+    }
+    return examples;
+}
+
+std::vector<std::string> prose_figures(const std::string& text) {
+    std::string prose;
+    bool fenced = false;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("```", 0) == 0) {
+            fenced = !fenced;
+        } else if (!fenced && !std::regex_search(line, input_example_line())) {
+            prose += line + "\n";
+        }
+    }
+    std::vector<std::string> figures;
+    for (std::size_t at = 0; at < prose.size();) {
+        if (!in_word(prose[at])) {
+            ++at;
+            continue;
+        }
+        std::size_t end = at;
+        while (end < prose.size() && in_word(prose[end])) {
+            ++end;
+        }
+        std::string word = prose.substr(at, end - at);
+        const bool has_digit =
+            word.find_first_of("0123456789") != std::string::npos || word.front() == '$';
+        const bool signed_word = at > 0 && prose[at - 1] == '-' &&
+                                 (at < 2 || std::isalnum(static_cast<unsigned char>(prose[at - 2])) == 0);
+        if (has_digit) {
+            figures.push_back(signed_word ? "-" + word : word);
+        }
+        at = end;
+    }
+    return figures;
+}
+
+}  // namespace vorn::testing

@@ -1,0 +1,43 @@
+// Reading the manual's Markdown source (man/vorn.1.md) as its tests need it:
+// a section, its lists, its shell transcripts, its examples of inputs and the
+// figures its prose states.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace vorn::testing {
+
+// The manual's text, read from the source tree.
+std::string manual_source();
+
+// The text from the heading line (such as "# EXIT STATUS") to the next
+// heading of the same level or above, or to the end.
+std::string manual_section(const std::string& manual, const std::string& heading);
+
+// The bodies of the blocks fenced as ```LANGUAGE.
+std::vector<std::string> fenced_blocks(const std::string& text, const std::string& language);
+
+// A list item of the form "- **KEY**: TEXT" or "- **FIRST** to **LAST**: TEXT".
+struct KeyedItem {
+    std::string first;
+    std::string last;  // the same as first for a single key
+    std::string text;
+};
+std::vector<KeyedItem> keyed_items(const std::string& text);
+
+// An example of inputs, "- `BYTES`: RESULT; WHY." or "- (empty): ...", with
+// the bytes as the item writes them (escapes and all), "" for "(empty)".
+struct InputExample {
+    std::string line;
+    std::string written_bytes;
+    std::string result;
+};
+std::vector<InputExample> input_examples(const std::string& text);
+
+// Every figure of the prose, in reading order: each word that holds a digit,
+// or a hexadecimal pattern after '$', with a '-' before it kept where it is a
+// sign. Fenced blocks and the examples of inputs, which tests run, are left out.
+std::vector<std::string> prose_figures(const std::string& text);
+
+}  // namespace vorn::testing

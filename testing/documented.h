@@ -31,6 +31,15 @@ inline constexpr int read_fault = 161;
 inline constexpr int general_failure = 162;
 }  // namespace code
 
+// Windows error numbers that Wine gives where the Linux program has a code
+// of its own, and the status of a Wine killed by SIGXFSZ (128 + 25).
+namespace wine {
+inline constexpr int directory_name_invalid = 267;  // a path through a file
+inline constexpr int disk_full = 112;               // no free inode
+inline constexpr int cant_resolve_filename = 1921;  // a symbolic-link loop
+inline constexpr int killed_past_file_size_limit = 153;
+}  // namespace wine
+
 // The rows of the documents' table of codes, in its order.
 inline constexpr std::array<int, 9> codes = {
     code::file_not_found, code::path_not_found, code::too_many_open_files,
@@ -112,30 +121,28 @@ struct SectionFigures {
 inline const std::vector<SectionFigures> manual_figures = {
     {"# NAME", {"3", "9", "0"}},
     {"# SYNOPSIS", {}},
-    {"# DESCRIPTION",
-     {"1", "3", "9", "0", "3", "9", "0", "3", "0", "9", "0", "3", "9", "1", "32", "0", "1", "0",
-      "0", "-2147483647", "1", "1", "-2147483648", "1", "2147483647", "2147483647", "0",
-      "2147483647", "0"}},
+    {"# DESCRIPTION", {"1",          "3",          "9", "0",           "3", "9", "0",           "3",
+                       "0",          "9",          "0", "3",           "9", "1", "32",          "0",
+                       "1",          "0",          "0", "-2147483647", "1", "1", "-2147483648", "1",
+                       "2147483647", "2147483647", "0", "2147483647",  "0"}},
     {"# FILES", {}},
     {"## vorn.in",
      {"255", "255th", "16", "$", "10", "15", "32", "-$FFFFFFFF", "1", "-2147483648", "2147483647",
       "4294967295", "32", "$FFFFFFFF", "-1", "106", "106", "0"}},
     {"## vorn.out", {"0", "0", "0"}},
     {"# EXIT STATUS",
-     {"0",          "2",          "3",          "4",          "5",          "101",
-      "106",        "150",        "161",        "162",        "2",          "3",
-      "4",          "5",          "150",        "162",        "19",         "31",
-      "0x00401010", "0x00401020", "0x00401030", "0x00401040", "0x00401051", "0x00401057",
-      "1",          "7",          "0x00401060", "0x00401000", "106",        "106",
-      "161",        "106",        "161",        "106",        "256"}},
+     {"0",          "2",          "3",          "4",   "5",          "101",        "106",
+      "150",        "161",        "162",        "2",   "3",          "4",          "5",
+      "150",        "162",        "19",         "31",  "0x00401010", "0x00401020", "0x00401030",
+      "0x00401040", "0x00401051", "0x00401057", "1",   "7",          "0x00401060", "0x00401000",
+      "106",        "106",        "161",        "106", "161",        "106",        "256"}},
     {"# EXAMPLES", {}},
     {"# NOTES", {}},
     {"## Many runs at once", {"5", "5"}},
     {"## POSIX systems", {"5", "60", "2", "5", "0666"}},
-    {"## Windows",
-     {"32",  "P6", "KERNEL32", "0",   "5",   "16",  "19",  "31",  "150", "162",
-      "32",  "5",  "5",        "8",   "0",   "0",   "153", "0",   "1",   "5",
-      "150", "112", "112",     "106", "0",   "0",   "1921", "129", "267", "11"}},
+    {"## Windows", {"32",  "P6",  "KERNEL32", "0",   "5", "16", "19",   "31",  "150", "162",
+                    "32",  "5",   "5",        "8",   "0", "0",  "153",  "0",   "1",   "5",
+                    "150", "112", "112",      "106", "0", "0",  "1921", "129", "267", "11"}},
     {"# SEE ALSO", {"1", "2"}},
 };
 

@@ -63,7 +63,8 @@ std::vector<KeyedItem> keyed_items(const std::string& text) {
     for (std::string line; std::getline(lines, line);) {
         std::smatch parts;
         if (std::regex_search(line, parts, item)) {
-            items.push_back({parts[1], parts[2].matched ? parts[2].str() : parts[1].str(), parts[3]});
+            items.push_back(
+                {parts[1], parts[2].matched ? parts[2].str() : parts[1].str(), parts[3]});
         }
     }
     return items;
@@ -105,8 +106,9 @@ std::vector<std::string> prose_figures(const std::string& text) {
         std::string word = prose.substr(at, end - at);
         const bool has_digit =
             word.find_first_of("0123456789") != std::string::npos || word.front() == '$';
-        const bool signed_word = at > 0 && prose[at - 1] == '-' &&
-                                 (at < 2 || std::isalnum(static_cast<unsigned char>(prose[at - 2])) == 0);
+        const bool signed_word =
+            at > 0 && prose[at - 1] == '-' &&
+            (at < 2 || std::isalnum(static_cast<unsigned char>(prose[at - 2])) == 0);
         if (has_digit) {
             figures.push_back(signed_word ? "-" + word : word);
         }

@@ -19,11 +19,29 @@ namespace {
 // Past the limit on a file's size, a write fails as a shortfall, with the
 // report, rather than raising SIGXFSZ. What was written stays, even where an
 // earlier report was: here nothing.
+//
+// Under Wine, whose wineserver (running already, outside the limit) makes the
+// file, the program's write kills Wine itself with SIGXFSZ, and the file
+// keeps what fit: the first bytes of the seven lines.
 TEST(Run, AFileSizeLimitIsAShortfall) {
     if (runner().under_wine()) {
-        // Seen with Wine 8: the wineserver creates the file, and the write of
-        // the program's WriteFile then kills the wine process with SIGXFSZ.
-        GTEST_SKIP() << "Windows has no file-size limit, and Wine leaves SIGXFSZ at its default";
+        for (const rlim_t limit : {rlim_t{0}, rlim_t{16}}) {
+            RunFolder folder;
+            write_file(folder / "vorn.in", "1 100\r\n");
+            write_file(folder / "vorn.out", earlier_output);
+            const RunResult result = folder.run([limit] {
+                const rlimit at_most = {limit, limit};
+                setrlimit(RLIMIT_FSIZE, &at_most);
+            });
+            // A shell gives 128 plus the number of the signal that ended it.
+            EXPECT_EQ(128 - result.status, documented::wine::killed_past_file_size_limit)
+                << "limit " << limit;
+            EXPECT_EQ(result.standard_output, "") << "limit " << limit;
+            EXPECT_EQ(file_bytes(folder / "vorn.out"),
+                      std::string(output_for_1_100).substr(0, static_cast<std::size_t>(limit)))
+                << "limit " << limit;
+        }
+        return;
     }
     for (const bool earlier : {false, true}) {
         RunFolder folder;
@@ -47,10 +65,11 @@ TEST(Run, AFileSizeLimitIsAShortfall) {
 // A run that stops before it creates "vorn.out", with its standard output a
 // file at the limit on a file's size: the report is cut short where the limit
 // falls, and the run still ends with its code rather than SIGXFSZ.
+// Under Wine the write kills Wine with SIGXFSZ instead, cutting the report
+// short all the same.
 TEST(Run, AFileSizeLimitOnStandardOutputCutsTheReportShort) {
-    if (runner().under_wine()) {
-        GTEST_SKIP() << "Windows has no file-size limit, and Wine leaves SIGXFSZ at its default";
-    }
+    const int status = runner().under_wine() ? 128 - documented::wine::killed_past_file_size_limit
+                                             : documented::code::malformed_number;
     const std::string report =
         documented::stop_report(code::malformed_number, location::read_bounds);
     for (const rlim_t limit : {rlim_t{0}, rlim_t{16}}) {
@@ -68,7 +87,7 @@ TEST(Run, AFileSizeLimitOnStandardOutputCutsTheReportShort) {
             const rlimit at_most = {limit, limit};
             setrlimit(RLIMIT_FSIZE, &at_most);
         });
-        EXPECT_EQ(result.status, documented::code::malformed_number) << "limit " << limit;
+        EXPECT_EQ(result.status, status) << "limit " << limit;
         EXPECT_EQ(file_bytes(folder / "report"), report.substr(0, static_cast<std::size_t>(limit)))
             << "limit " << limit;
         EXPECT_FALSE(fs::exists(folder / "vorn.out"));

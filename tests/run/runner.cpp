@@ -37,7 +37,9 @@ std::string lines(std::initializer_list<long long> values) {
 }
 
 void expect_stop(const RunResult& result, int code, std::uint32_t location, const char* what) {
-    EXPECT_EQ(result.status, code) << what;
+    // Linux keeps the low 8 bits of an exit status, here those of a Windows
+    // error number that Wine gives.
+    EXPECT_EQ(result.status, code % 256) << what;
     EXPECT_EQ(result.standard_output, documented::stop_report(code, location)) << what;
     EXPECT_EQ(result.standard_error, "") << what;
 }

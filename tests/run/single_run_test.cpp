@@ -9,12 +9,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -229,17 +233,92 @@ TEST(Run, StopsWithoutTouchingAFileHeldElsewhere) {
 // Which number a symbolic-link loop gives is the platform's own: Wine gives
 // ERROR_CANT_RESOLVE_FILENAME (1921), whose exit status Linux cuts to 8 bits.
 TEST(Run, StopsOnASymbolicLinkLoopAsAPathNotFound) {
-    if (runner().under_wine()) {
-        GTEST_SKIP() << "the POSIX build maps ELOOP to 3; Windows has its own number for it";
-    }
+    const int loop =
+        runner().under_wine() ? documented::wine::cant_resolve_filename : code::path_not_found;
     for (const FileAndCheck& c : both_files) {
         RunFolder folder;
         write_file(folder / "vorn.in", "1 100\r\n");
         fs::remove(folder / c.name);
         fs::create_symlink(c.name, folder / c.name);
-        expect_stop(folder.run(), code::path_not_found, c.location, c.name);
+        expect_stop(folder.run(), loop, c.location, c.name);
         EXPECT_TRUE(fs::is_symlink(folder / c.name)) << c.name;
     }
+}
+
+// A path through a file: Wine gives ERROR_DIRECTORY (267).
+TEST(Run, StopsOnAPathThroughAFile) {
+    RunFolder folder;
+    write_file(folder / "vorn.in", "1 100\r\n");
+    fs::create_symlink("vorn.in/x", folder / "vorn.out");
+    expect_stop(
+        folder.run(),
+        runner().under_wine() ? documented::wine::directory_name_invalid : code::path_not_found,
+        location::create_output, "a link to vorn.in/x");
+    EXPECT_EQ(file_bytes(folder / "vorn.in"), "1 100\r\n");
+}
+
+// Whether the process holds the file open: Wine's included, whose
+// wineserver hands the program a descriptor of its own.
+bool holds_open(pid_t pid, const fs::path& file) {
+    std::error_code ignored;
+    for (const auto& descriptor :
+         fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ignored)) {
+        if (fs::read_symlink(descriptor.path(), ignored) == file) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A FIFO as "vorn.in" whose writer holds it open and writes nothing: the run
+// waits in its read until it is interrupted. The Linux program dies of the
+// signal, as a script expects; under Wine the run ends with status 0 and no
+// report. An earlier "vorn.out" stays as it was either way.
+TEST(Run, AnInterruptWhileWaitingForTheInput) {
+    for (const int signal : {SIGINT, SIGQUIT}) {
+        RunFolder folder;
+        ASSERT_EQ(mkfifo((folder / "vorn.in").c_str(), 0600), 0);
+        write_file(folder / "vorn.out", earlier_output);
+        // Read and write, so that this open does not wait for a reader.
+        const int writer = open((folder / "vorn.in").c_str(), O_RDWR | O_CLOEXEC);
+        ASSERT_GE(writer, 0);
+        const Running running = folder.start();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const fs::path input = fs::canonical(folder / "vorn.in");
+        while (!holds_open(running.pid, input) && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_TRUE(holds_open(running.pid, input)) << "the run never opened its input";
+        // Its read follows the open at once; the signal ends it either way.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        kill(running.pid, signal);
+        const RunResult result = finish(running);
+        close(writer);
+        EXPECT_EQ(result.status, runner().under_wine() ? 0 : -signal) << "signal " << signal;
+        EXPECT_EQ(result.standard_output, "") << "signal " << signal;
+        EXPECT_EQ(file_bytes(folder / "vorn.out"), earlier_output) << "signal " << signal;
+    }
+}
+
+// A FIFO as "vorn.in" without a writer: the Linux program waits for one and
+// then reads its line; Wine stops the run with 106 at once.
+TEST(Run, AFifoAsTheInputWithoutAWriter) {
+    RunFolder folder;
+    ASSERT_EQ(mkfifo((folder / "vorn.in").c_str(), 0600), 0);
+    const Running running = folder.start();
+    if (runner().under_wine()) {
+        expect_stop(finish(running), code::malformed_number, location::read_bounds,
+                    "a FIFO without a writer");
+        EXPECT_FALSE(fs::exists(folder / "vorn.out"));
+        return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    int status = 0;
+    EXPECT_EQ(waitpid(running.pid, &status, WNOHANG), 0) << "the run did not wait for a writer";
+    std::ofstream(folder / "vorn.in") << "1 100\r\n";
+    const RunResult result = finish(running);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(file_bytes(folder / "vorn.out"), output_for_1_100);
 }
 
 // A dangling link as "vorn.out" is followed, as a shell's redirection follows

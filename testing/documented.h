@@ -36,6 +36,7 @@ inline constexpr int general_failure = 162;
 namespace wine {
 inline constexpr int directory_name_invalid = 267;  // a path through a file
 inline constexpr int disk_full = 112;               // no free inode
+inline constexpr int no_such_device = 433;          // a socket
 inline constexpr int cant_resolve_filename = 1921;  // a symbolic-link loop
 inline constexpr int killed_past_file_size_limit = 153;
 }  // namespace wine
@@ -110,8 +111,8 @@ inline constexpr char earlier_output[] = "earlier report\r\n";
 // text, without its subsections), in reading order, as the manual writes it:
 // the codes and locations above, the limits of a number (255 bytes, 32 bits,
 // 4294967295), the Windows errors 19 to 31 and their codes 150 to 162, a new
-// vorn.out's mode 0666, and Wine's statuses (153 under a file-size limit,
-// 112, 1921 and 129, 267 and 11). The examples of inputs and the transcripts
+// vorn.out's mode 0666, and Wine's own (153 under a file-size limit, 112,
+// 433 and 177, 1921 and 129, 267 and 11). The examples of inputs and the transcripts
 // are not here: the tests run them from the manual's own text.
 struct SectionFigures {
     const char* heading;
@@ -140,9 +141,9 @@ inline const std::vector<SectionFigures> manual_figures = {
     {"# NOTES", {}},
     {"## Many runs at once", {"5", "5"}},
     {"## POSIX systems", {"5", "60", "2", "5", "0666"}},
-    {"## Windows", {"32",  "P6",  "KERNEL32", "0",   "5", "16", "19",   "31",  "150", "162",
-                    "32",  "5",   "5",        "8",   "0", "0",  "153",  "0",   "1",   "5",
-                    "150", "112", "112",      "106", "0", "0",  "1921", "129", "267", "11"}},
+    {"## Windows", {"32",  "P6",  "KERNEL32", "0",   "5", "16",  "19",   "31",  "150", "162", "32",
+                    "5",   "5",   "8",        "0",   "0", "153", "0",    "0",   "1",   "5",   "150",
+                    "112", "433", "177",      "106", "0", "0",   "1921", "129", "267", "11"}},
     {"# SEE ALSO", {"1", "2"}},
 };
 

@@ -61,6 +61,7 @@ TEST(Documented, EveryFigureOfTheManualsProseIsKnown) {
         }
     }
     std::vector<std::string> listed;
+    listed.reserve(documented::manual_figures.size());
     for (const documented::SectionFigures& section : documented::manual_figures) {
         listed.emplace_back(section.heading);
     }

@@ -106,8 +106,9 @@ TEST(Run, StopsOnAReadOnlyFileSystem) {
             write_file(folder / "vorn.out", earlier_output);
         }
         tmpfs.remount_read_only();
-        expect_stop(folder.run(), code::read_only, location::create_output,
-                    "read-only file system");
+        // Wine gives the access error for it.
+        expect_stop(folder.run(), runner().under_wine() ? code::access_denied : code::read_only,
+                    location::create_output, "read-only file system");
         if (output == OutputAfter::untouched) {
             EXPECT_EQ(file_bytes(folder / "vorn.out"), earlier_output);
         } else {
@@ -135,6 +136,31 @@ TEST(Run, StopsOnAFullDiskWithWhatWasWritten) {
     expect_stop(folder.run(), code::short_write, location::close_output, "full disk");
     EXPECT_EQ(file_bytes(folder / "vorn.out"), "")
         << "the report was due at close, and nothing fit";
+}
+
+// No free inode for a new "vorn.out": the create fails with ENOSPC, which
+// is no shortfall of a write but another failure of the system.
+TEST(Run, StopsWhenNoInodeIsLeftForTheOutput) {
+    if (const std::string why = why_no_mount(); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
+    RunFolder folder;
+    const Tmpfs tmpfs(folder, "size=64k,nr_inodes=3,mode=0777");
+    write_file(folder / "vorn.in", "1 100\r\n");
+    // Takes every inode that is left.
+    for (int n = 0;; ++n) {
+        const int file =
+            open((folder.path() / std::to_string(n)).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        if (file < 0) {
+            break;
+        }
+        close(file);
+    }
+    // Wine gives ERROR_DISK_FULL.
+    expect_stop(folder.run(),
+                runner().under_wine() ? documented::wine::disk_full : code::general_failure,
+                location::create_output, "no inode left");
+    EXPECT_FALSE(fs::exists(folder / "vorn.out"));
 }
 
 TEST(Run, StopsWhenNoFileDescriptorIsLeft) {

@@ -389,6 +389,40 @@ TEST(Concurrent, AFileThatALaterAttemptCreatesIsItsOwn) {
     }
 }
 
+// A user removes the run's folder between the input's close and the output's
+// create: the create finds no folder, and stops with "not found" (2).
+TEST(Concurrent, AFolderRemovedDuringTheRunStopsTheCreate) {
+    if (const std::string why = why_no_strace(); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
+    const auto arrange = [](const RunFolder& folder) {
+        write_file(folder / "vorn.in", "1 100\r\n");
+    };
+    std::string input_close;
+    for (const TracedCall& call : traced_file_calls(arrange)) {
+        if (call.purpose == Purpose::close_input) {
+            input_close = call.name + ":when=" + std::to_string(call.turn);
+        }
+    }
+    ASSERT_FALSE(input_close.empty()) << "the input's close was not found in the trace";
+    const RunFolder outside;
+    const fs::path folder = outside / "run";
+    fs::create_directory(folder);
+    write_file(folder / "vorn.in", "1 100\r\n");
+    const fs::path trace = outside / "trace";
+    const Running run =
+        testing::start_program(folder, under_strace(trace, {input_close + ":signal=SIGSTOP"}),
+                               [] {
+                                   setpgid(0, 0);
+                                   no_leak_check();
+                               },
+                               {});
+    wait_until_frozen(run, trace);
+    fs::remove_all(folder);
+    kill(-run.pid, SIGCONT);
+    expect_stop(finish(run), code::file_not_found, location::create_output, "folder removed");
+}
+
 // A user puts at "vorn.out", between the run's fstat and its name check, a
 // link to a file of another file system whose inode number is the same as the
 // held file's (two fresh tmpfs mounts number their files alike): it is not

@@ -3,7 +3,9 @@
 // modes, large inputs and standard streams closed or useless.
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -319,6 +321,61 @@ TEST(Run, AFifoAsTheInputWithoutAWriter) {
     const RunResult result = finish(running);
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(file_bytes(folder / "vorn.out"), output_for_1_100);
+}
+
+// A FIFO as "vorn.out" without a reader: the Linux program waits for one and
+// writes it the seven lines; Wine opens the FIFO for reading and writing, so
+// the run ends with 0 at once and its lines reach nobody.
+TEST(Run, AFifoAsTheOutputWithoutAReader) {
+    RunFolder folder;
+    write_file(folder / "vorn.in", "1 100\r\n");
+    ASSERT_EQ(mkfifo((folder / "vorn.out").c_str(), 0600), 0);
+    const Running running = folder.start();
+    if (runner().under_wine()) {
+        const RunResult result = finish(running);
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.standard_output, "");
+        return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    int status = 0;
+    EXPECT_EQ(waitpid(running.pid, &status, WNOHANG), 0) << "the run did not wait for a reader";
+    EXPECT_EQ(file_bytes(folder / "vorn.out"), output_for_1_100);
+    EXPECT_EQ(finish(running).status, 0);
+}
+
+// A socket in a file's place opens as nothing the program can use.
+TEST(Run, StopsOnASocketInAFilesPlace) {
+    const int socket_code =
+        runner().under_wine() ? documented::wine::no_such_device : code::general_failure;
+    for (const FileAndCheck& c : both_files) {
+        RunFolder folder;
+        write_file(folder / "vorn.in", "1 100\r\n");
+        fs::remove(folder / c.name);
+        const int bound = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        ASSERT_GE(bound, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const std::string path = (folder / c.name).string();
+        ASSERT_LT(path.size(), sizeof address.sun_path)
+            << "the folder's path is too long for a socket";
+        path.copy(address.sun_path, path.size());
+        ASSERT_EQ(bind(bound, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        expect_stop(folder.run(), socket_code, c.location, c.name);
+        close(bound);
+    }
+}
+
+// A "vorn.out" that is a link to "vorn.in" is the input itself, closed by
+// the time the output is created: the seven lines take its place.
+TEST(Run, AnOutputLinkedToTheInputWritesOverIt) {
+    RunFolder folder;
+    write_file(folder / "vorn.in", "1 100\r\n");
+    fs::create_symlink("vorn.in", folder / "vorn.out");
+    const RunResult result = folder.run();
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.standard_output, "");
+    EXPECT_EQ(file_bytes(folder / "vorn.in"), output_for_1_100);
 }
 
 // A dangling link as "vorn.out" is followed, as a shell's redirection follows

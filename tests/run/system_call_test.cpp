@@ -3,6 +3,8 @@
 // of the codes, the checks and the files left behind.
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -165,6 +167,30 @@ TEST(SystemCalls, AFailingCreateOnDescriptor0EndsAsAnyOther) {
         expect_documented_outcomes(creating, {EIO, EACCES, ENOENT, EAGAIN, EINTR},
                                    arranged(earlier), earlier, input_closed);
     }
+}
+
+// A run killed once it has truncated an earlier "vorn.out" and before its
+// write leaves the file empty: the truncation is not undone.
+TEST(SystemCalls, AKillBetweenTheTruncationAndTheWriteLeavesTheOutputEmpty) {
+    if (const std::string why = why_no_strace(); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
+    const auto arrange = arranged(earlier_output);
+    for (const TracedCall& call : traced_file_calls(arrange)) {
+        if (call.purpose != Purpose::write_output) {
+            continue;
+        }
+        RunFolder folder;
+        arrange(folder);
+        const std::string fault = call.name + ":signal=SIGKILL:when=" + std::to_string(call.turn);
+        const RunResult result =
+            finish(folder.start(no_leak_check, {}, under_strace("/dev/null", {fault})));
+        EXPECT_EQ(result.status, -SIGKILL) << fault;
+        EXPECT_EQ(result.standard_output, "") << fault;
+        EXPECT_EQ(file_bytes(folder / "vorn.out"), "") << fault;
+        return;
+    }
+    ADD_FAILURE() << "the write of vorn.out was not found in the trace";
 }
 
 }  // namespace

@@ -259,14 +259,23 @@ TEST(Run, StopsOnAPathThroughAFile) {
     EXPECT_EQ(file_bytes(folder / "vorn.in"), "1 100\r\n");
 }
 
-// Whether the process holds the file open: Wine's included, whose
-// wineserver hands the program a descriptor of its own.
-bool holds_open(pid_t pid, const fs::path& file) {
+// Whether the process holds the file open for reading only: Wine's
+// included, whose wineserver hands the program a descriptor of its own. A
+// child not yet started holds the test's own descriptors, which read and
+// write.
+bool reads_from(pid_t pid, const fs::path& file) {
+    const fs::path process = "/proc/" + std::to_string(pid);
     std::error_code ignored;
-    for (const auto& descriptor :
-         fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ignored)) {
-        if (fs::read_symlink(descriptor.path(), ignored) == file) {
-            return true;
+    for (const auto& descriptor : fs::directory_iterator(process / "fd", ignored)) {
+        if (fs::read_symlink(descriptor.path(), ignored) != file) {
+            continue;
+        }
+        std::ifstream info(process / "fdinfo" / descriptor.path().filename());
+        for (std::string line; std::getline(info, line);) {
+            if (line.rfind("flags:", 0) == 0 &&
+                (std::stoul(line.substr(6), nullptr, 8) & O_ACCMODE) == O_RDONLY) {
+                return true;
+            }
         }
     }
     return false;
@@ -287,10 +296,10 @@ TEST(Run, AnInterruptWhileWaitingForTheInput) {
         const Running running = folder.start();
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         const fs::path input = fs::canonical(folder / "vorn.in");
-        while (!holds_open(running.pid, input) && std::chrono::steady_clock::now() < deadline) {
+        while (!reads_from(running.pid, input) && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        EXPECT_TRUE(holds_open(running.pid, input)) << "the run never opened its input";
+        EXPECT_TRUE(reads_from(running.pid, input)) << "the run never opened its input";
         // Its read follows the open at once; the signal ends it either way.
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         kill(running.pid, signal);

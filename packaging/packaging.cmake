@@ -16,9 +16,41 @@ set(VORN_PACKAGE_LICENSE_TEXT "No licence has been chosen yet; this placeholder 
     CACHE STRING "The licence's text, or where to find it, for the copyright file")
 set(VORN_PACKAGE_URL "https://vorn.example.org/"
     CACHE STRING "The project's home page, named in the .deb and the RPM")
+set(VORN_PACKAGE_VENDOR "vorn" CACHE STRING "Who distributes the packages, the RPM's vendor")
+
+# A text as a continuation of a Debian control field (the copyright file's
+# License: or Comment:): each line indented by one space, an empty one as
+# " .", and no line end at its end.
+function(vorn_debian_continuation text result)
+    string(REGEX REPLACE "\n+$" "" text "${text}")
+    # Twice, since one pass leaves every other line of a run of empty ones.
+    string(REGEX REPLACE "\n[ \t]*\n" "\n.\n" text "${text}")
+    string(REGEX REPLACE "\n[ \t]*\n" "\n.\n" text "${text}")
+    string(REPLACE "\n" "\n " text " ${text}")
+    set(${result} "${text}" PARENT_SCOPE)
+endfunction()
+# A licence's whole text, of any length, comes from a file: CMake's cache
+# keeps no line end, and would cut a text of several lines short at its
+# first when the build configures itself again.
+set(VORN_PACKAGE_LICENSE_FILE "" CACHE FILEPATH
+    "A file holding the licence's text, in place of VORN_PACKAGE_LICENSE_TEXT")
+if(VORN_PACKAGE_LICENSE_FILE)
+    file(READ "${VORN_PACKAGE_LICENSE_FILE}" licence_text)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${VORN_PACKAGE_LICENSE_FILE}")
+elseif(VORN_PACKAGE_LICENSE_TEXT MATCHES "\n")
+    message(FATAL_ERROR "VORN_PACKAGE_LICENSE_TEXT holds a line end, which CMake's cache cannot "
+        "keep: put the text in a file and name it with VORN_PACKAGE_LICENSE_FILE")
+else()
+    set(licence_text "${VORN_PACKAGE_LICENSE_TEXT}")
+endif()
+# In the copyright file as its field requires, in the NOTICE each line
+# indented under its heading.
+vorn_debian_continuation("${licence_text}" VORN_COPYRIGHT_LICENSE_TEXT)
+string(REGEX REPLACE "\n+$" "" VORN_NOTICE_LICENSE_TEXT " ${licence_text}")
+string(REGEX REPLACE "\n([^\n])" "\n \\1" VORN_NOTICE_LICENSE_TEXT "${VORN_NOTICE_LICENSE_TEXT}")
 
 set(CPACK_PACKAGE_NAME vorn)
-set(CPACK_PACKAGE_VENDOR vorn)
+set(CPACK_PACKAGE_VENDOR "${VORN_PACKAGE_VENDOR}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_PACKAGE_CONTACT "${VORN_PACKAGE_MAINTAINER}")
 set(CPACK_RESOURCE_FILE_README "${PROJECT_SOURCE_DIR}/README.md")
@@ -134,14 +166,9 @@ if(NOT WIN32 AND VORN_PROGRAM_IS_STATIC)
         file(READ "${library_copyright}" notice)
         set(VORN_LIBRARY_NOTICE_TEXT "\nbin/vorn is linked statically with \
 ${CPACK_VORN_BUILT_USING}, from Debian's ${library_package}; its copyright file follows.\n\n${notice}")
-        # A continuation of the field: each line indented, an empty one as " ."
-        # (twice, since one pass leaves every other line of a run of them).
-        string(REGEX REPLACE "\n$" "" notice "${notice}")
-        string(REGEX REPLACE "\n[ \t]*\n" "\n.\n" notice "${notice}")
-        string(REGEX REPLACE "\n[ \t]*\n" "\n.\n" notice "${notice}")
-        string(REPLACE "\n" "\n " notice "${notice}")
+        vorn_debian_continuation("${notice}" notice)
         set(VORN_LIBRARY_NOTICE "Comment: usr/bin/vorn is linked statically with \
-${CPACK_VORN_BUILT_USING}, from Debian's ${library_package}; its copyright file follows.\n .\n ${notice}\n")
+${CPACK_VORN_BUILT_USING}, from Debian's ${library_package}; its copyright file follows.\n .\n${notice}\n")
         message(STATUS "the packages carry the notice of ${library_package}, ${CPACK_VORN_BUILT_USING}")
         # Fedora's way of saying that a package carries a library inside its program.
         if(VORN_LINKS_MUSL)

@@ -71,7 +71,7 @@ echo "a path with UTF-8 bytes: the ordinary packages under C.UTF-8, a stop under
 
 broken="$scratch/$(printf 'broken\377')/build"
 build "$broken"
-stops "$broken" "holds bytes outside ASCII" LC_ALL=C.UTF-8
+stops "$broken" "not UTF-8, which CMake's archives cannot name under any locale" LC_ALL=C.UTF-8
 echo "a path with a byte that is not UTF-8: a stop under C.UTF-8"
 
 if [ -n "$windows_toolchain" ]; then

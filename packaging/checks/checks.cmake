@@ -6,6 +6,8 @@ set(checks ${CMAKE_CURRENT_LIST_DIR})
 if(NOT WIN32)
     add_test(NAME man.lint COMMAND ${checks}/lint_man.sh ${PROJECT_BINARY_DIR}/vorn.1)
 endif()
+# A version that some package could not carry exactly is refused.
+add_test(NAME package.version COMMAND ${checks}/check_version.sh ${PROJECT_SOURCE_DIR})
 # An instrumented program is not one to ship.
 if(NOT VORN_INSTRUMENTED)
     add_test(NAME package.deb COMMAND ${checks}/check_deb.sh

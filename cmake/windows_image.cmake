@@ -14,11 +14,25 @@
 # code carries no unwind tables.
 #
 # The target's facts, read from its compiler, for the link here, the packaging
-# and the checks of the image: a PE32 or a PE32+ image by the pointer size
+# and the checks of the image: its processor, a PE32 or a PE32+ image by the
+# pointer size
 # (its optional header's magic, where its entry lies, and the packages'
-# system name), the entry's symbol as the target decorates C names, and the
-# objdump CMake found beside the compiler. A Linux build that checks this
+# system name), and the entry's symbol as the target decorates C names. A
+# Linux build that checks this
 # build's program reads them from windows_target.cmake in this build's folder.
+# The processor, as the COFF header and a manifest's assemblyIdentity name it.
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^i[3-6]86$")
+    set(VORN_WINDOWS_MACHINE 14c)
+    set(VORN_WINDOWS_PROCESSOR x86)
+elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64)$")
+    set(VORN_WINDOWS_MACHINE 8664)
+    set(VORN_WINDOWS_PROCESSOR amd64)
+elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|ARM64)$")
+    set(VORN_WINDOWS_MACHINE aa64)
+    set(VORN_WINDOWS_PROCESSOR arm64)
+else()
+    message(FATAL_ERROR "no Windows image is known for the processor ${CMAKE_SYSTEM_PROCESSOR}")
+endif()
 if(CMAKE_SIZEOF_VOID_P EQUAL 4)
     set(VORN_WINDOWS_PE_MAGIC 010b)
     set(VORN_WINDOWS_ENTRY 00401000)
@@ -36,7 +50,6 @@ execute_process(COMMAND ${CMAKE_CXX_COMPILER} -dM -E -x c++ /dev/null
     OUTPUT_VARIABLE predefined COMMAND_ERROR_IS_FATAL ANY)
 string(REGEX MATCH "#define __USER_LABEL_PREFIX__ ([_]*)" prefix "${predefined}")
 set(VORN_WINDOWS_ENTRY_SYMBOL ${CMAKE_MATCH_1}vorn_entry)
-set(VORN_WINDOWS_OBJDUMP ${CMAKE_OBJDUMP})
 configure_file(${PROJECT_SOURCE_DIR}/cmake/windows_target.cmake.in
     ${PROJECT_BINARY_DIR}/windows_target.cmake @ONLY)
 

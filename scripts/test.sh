@@ -3,8 +3,8 @@
 # answers first: the quick loop (the optimised native build, its unit tests,
 # its runs of the program and short sweep slices), the README's example, the
 # style checks, the check that every file the documents and comments name
-# exists, the 32-bit Windows build, the rest of the optimised build's tests
-# together with the Windows build's under Wine, a build under
+# exists, the 32-bit and 64-bit Windows builds, the rest of the optimised
+# build's tests together with the Windows builds' under Wine, a build under
 # AddressSanitizer and UndefinedBehaviorSanitizer, an optimised Clang build,
 # builds for aarch64, s390x and i686 Linux with their tests under qemu, a
 # plain build as a user or distribution would make it (warnings not errors,
@@ -68,10 +68,10 @@ step() {
 }
 
 # The optimised build's unit and quick tests ran in the quick step, on the
-# same programs: here it runs the others, with the Windows build's.
-release_and_win32() {
-    cmake --preset release-and-win32 && cmake --build --preset release-and-win32 &&
-        ctest --preset release-and-win32 --label-exclude '^(unit|quick)$'
+# same programs: here it runs the others, with the Windows builds'.
+release_and_windows() {
+    cmake --preset release-and-windows && cmake --build --preset release-and-windows &&
+        ctest --preset release-and-windows --label-exclude '^(unit|quick)$'
 }
 plain() {
     cmake -S . -B build/plain -G Ninja -DCMAKE_BUILD_TYPE=Release \
@@ -89,7 +89,8 @@ step example scripts/run-example.sh
 step style scripts/check-style.sh
 step paths scripts/check-paths.sh
 step win32 cmake --workflow --preset win32
-step release-and-win32 release_and_win32
+step win64 cmake --workflow --preset win64
+step release-and-windows release_and_windows
 for preset in sanitize clang aarch64 s390x i686-linux; do
     step "$preset" cmake --workflow --preset "$preset"
 done

@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # Makes the Windows .zip of a Windows build, unpacks it, checks what it holds
-# and the header of
-# the vorn.exe in it as the built one's is checked, and runs it on the example
-# under Wine.
-# usage: check_zip.sh WINDOWS_BUILD_DIR SOURCE_DIR VERSION OBJDUMP WINDRES MAGIC ENTRY
+# and the image of the vorn.exe in it as the built one's is checked
+# (tests/windows/check_image.py, with the build's facts), and runs it on the
+# example under Wine, through the build's loader.
+# usage: check_zip.sh WINDOWS_BUILD_DIR SOURCE_DIR LOADER MACHINE MAGIC ENTRY PROCESSOR VERSION
 set -euo pipefail
-build=$1 source=$2 version=$3 objdump=$4 windres=$5 magic=$6 entry=$7
+build=$1 source=$2 loader=$3
+shift 3
+image_facts=("$@")
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 . "$(dirname "$0")/package_checks.sh"
-needs zip unzip wine "$objdump" "$windres"
+needs zip unzip "$loader"
 
 # Packed under the strictest umask: the modes must not follow it.
 (umask 077 && cd "$build" && cpack -G ZIP -B "$scratch/packages" >/dev/null)
@@ -20,9 +22,8 @@ folder=$(echo "$scratch"/root/*)
 [ "$(cd "$folder" && ls)" = "$(printf 'MANUAL.md\nNOTICE\nREADME.md\nvorn.exe')" ] || fail "the .zip holds $(cd "$folder" && ls)"
 grep -q "^Licence: " "$folder/NOTICE" || fail "the .zip's NOTICE names no licence"
 
-cmake -DOBJDUMP="$objdump" -DWINDRES="$windres" -DEXE="$folder/vorn.exe" -DMAGIC="$magic" \
-    -DENTRY="$entry" -DVERSION="$version" -P "$source/tests/windows/check_image.cmake" >/dev/null \
-    || fail "the zipped vorn.exe has another header than the built one's"
+"$source/tests/windows/check_image.py" "$folder/vorn.exe" "${image_facts[@]}" >/dev/null \
+    || fail "the zipped vorn.exe is not an image as the built one must be"
 cmp "$folder/vorn.exe" "$build/vorn.exe" || fail "the zipped vorn.exe is not the built one"
-runs_the_example "$source" "the unpacked vorn.exe" wine "$folder/vorn.exe"
-echo "the .zip holds vorn.exe, the README and the NOTICE, and that vorn.exe runs the example"
+runs_the_example "$source" "the unpacked vorn.exe" "$loader" "$folder/vorn.exe"
+echo "the .zip holds vorn.exe, the README, the manual and the NOTICE, and that vorn.exe runs the example"

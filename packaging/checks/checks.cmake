@@ -29,12 +29,23 @@ if(NOT VORN_INSTRUMENTED)
         set_tests_properties(package.settings PROPERTIES TIMEOUT 600)
     endif()
 endif()
+# Each Windows build's .zip, as package.zip for the first build and
+# package.zip.SYSTEM for another.
+function(vorn_add_zip_test build)
+    include(${build}/windows_target.cmake)
+    set(name package.zip)
+    if(NOT build STREQUAL first_windows_build)
+        set(name package.zip.${VORN_WINDOWS_PACKAGE_SYSTEM})
+    endif()
+    add_test(NAME ${name} COMMAND ${checks}/check_zip.sh ${build} ${PROJECT_SOURCE_DIR}
+        ${VORN_WINDOWS_LOADER} ${VORN_WINDOWS_MACHINE} ${VORN_WINDOWS_PE_MAGIC}
+        ${VORN_WINDOWS_ENTRY} ${VORN_WINDOWS_PROCESSOR} ${PROJECT_VERSION})
+    set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine ENVIRONMENT "${wine_environment}")
+endfunction()
 if(VORN_WINDOWS_BUILD_DIR)
-    add_test(NAME package.zip COMMAND ${checks}/check_zip.sh
-        ${VORN_WINDOWS_BUILD_DIR} ${PROJECT_SOURCE_DIR} ${PROJECT_VERSION}
-        ${VORN_WINDOWS_OBJDUMP} ${VORN_WINDOWS_WINDRES} ${VORN_WINDOWS_PE_MAGIC}
-        ${VORN_WINDOWS_ENTRY})
-    set_tests_properties(package.zip PROPERTIES FIXTURES_REQUIRED wine ENVIRONMENT "${wine_environment}")
+    foreach(build IN LISTS VORN_WINDOWS_BUILD_DIR)
+        vorn_add_zip_test(${build})
+    endforeach()
     # The program and the packages of both systems, built twice elsewhere, are
     # the same bytes.
     add_test(NAME package.reproducible

@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
 # Builds vorn.exe afresh in each build type and with other optimisation levels
-# a user may pick, and checks each header as the shipped one's is checked
-# (check_image.cmake): kernel32 alone, exactly the calls the program makes,
-# entered where the report says, and the flags, manifest and version.
+# a user may pick, and checks each image as the shipped one's is checked
+# (check_image.py, with the build's facts): kernel32 alone, exactly the calls
+# the program makes, entered where it must be, and the flags, manifest and
+# version.
 # A call the compiler makes of its own that nothing provides fails the link.
-# Each then runs under Wine as the built program BUILT does, on the example,
+# Each then runs under Wine, through LOADER, as the built program BUILT does, on the example,
 # on a malformed input and with a folder in the way of vorn.out: the same
 # vorn.out, report and exit status.
-# usage: check_build_types.sh SOURCE_DIR TOOLCHAIN OBJDUMP WINDRES MAGIC ENTRY VERSION BUILT
+# usage: check_build_types.sh SOURCE_DIR TOOLCHAIN LOADER BUILT MACHINE MAGIC ENTRY PROCESSOR VERSION
 set -euo pipefail
-source=$1 toolchain=$2 objdump=$3 windres=$4 magic=$5 entry=$6 version=$7 built=$8
+source=$1 toolchain=$2 loader=$3 built=$4
+shift 4
+image_facts=("$@")
+processor=${image_facts[3]}
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
@@ -24,7 +28,7 @@ outcome() {
         create_fails) cp "$source/example/vorn.in" "$folder/vorn.in" && mkdir "$folder/vorn.out" ;;
     esac
     local report status=0
-    report=$(cd "$folder" && wine "$program" </dev/null | od -An -tx1) || status=$?
+    report=$(cd "$folder" && "$loader" "$program" </dev/null | od -An -tx1) || status=$?
     echo "status $status, report $report, vorn.out $( [ -f "$folder/vorn.out" ] \
         && od -An -tx1 "$folder/vorn.out" || echo none)"
     rm -rf "$folder"
@@ -34,7 +38,11 @@ declare -A expected
 for case in "${cases[@]}"; do
     expected[$case]=$(outcome "$built" "$case")
 done
-builds=("Debug|" "RelWithDebInfo|" "MinSizeRel|" "None|-O0" "None|-O3 -march=pentium4 -funroll-loops")
+# For x86, code for an older processor a user may pick (the Pentium 4);
+# x86-64 has none below its own baseline.
+march=""
+[ "$processor" = x86 ] && march="-march=pentium4 "
+builds=("Debug|" "RelWithDebInfo|" "MinSizeRel|" "None|-O0" "None|-O3 ${march}-funroll-loops")
 for build in "${builds[@]}"; do
     type=${build%%|*} flags=${build#*|}
     echo "== $type $flags"
@@ -42,8 +50,7 @@ for build in "${builds[@]}"; do
     cmake -S "$source" -B "$folder" -G Ninja --toolchain "$toolchain" \
         -DCMAKE_BUILD_TYPE="$type" -DCMAKE_CXX_FLAGS="$flags" -DVORN_WERROR=ON >/dev/null
     cmake --build "$folder" --target vorn >/dev/null
-    cmake -DOBJDUMP="$objdump" -DWINDRES="$windres" -DEXE="$folder/vorn.exe" -DMAGIC="$magic" \
-        -DENTRY="$entry" -DVERSION="$version" -P "$source/tests/windows/check_image.cmake"
+    "$source/tests/windows/check_image.py" "$folder/vorn.exe" "${image_facts[@]}"
     for case in "${cases[@]}"; do
         got=$(outcome "$folder/vorn.exe" "$case")
         if [ "$got" != "${expected[$case]}" ]; then

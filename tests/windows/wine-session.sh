@@ -5,6 +5,12 @@ set -euo pipefail
 : "${WINEPREFIX:?WINEPREFIX must name the prefix of this test run}"
 case "${1:-}" in
     start)
+        # One prefix serves both of Wine's loaders where the 64-bit one is
+        # installed: a 64-bit prefix, in which 32-bit programs run too. One
+        # made before that loader was installed is 32-bit alone: made afresh.
+        if [ -x /usr/lib/wine/wine64 ] && grep -qx '#arch=win32' "$WINEPREFIX/system.reg" 2>/dev/null; then
+            rm -rf "$WINEPREFIX"
+        fi
         mkdir -p "$WINEPREFIX"
         wineserver --persistent </dev/null >/dev/null 2>&1
         wine wineboot --init </dev/null >/dev/null 2>&1

@@ -1,0 +1,181 @@
+#!/usr/bin/python3
+"""Fails unless EXE is the Windows program as it is built to be.
+
+Read from the image itself, as Windows reads it, the same for every target:
+a console program for the target's processor (MACHINE, the COFF machine in
+hexadecimal) and image type (MAGIC, the optional header's magic: 10b for
+PE32, 20b for PE32+), entered at ENTRY (hexadecimal), built for Windows 6.0
+(Vista) as subsystem and OS; relocatable with a relocation table,
+compatible with data execution prevention and terminal-server aware, and
+for its kind: free of structured exception handlers and large-address aware
+as a PE32 image, with high-entropy ASLR as a PE32+ one. It imports from
+KERNEL32.dll alone exactly the calls the program makes, and has no
+thread-local storage and none of GCC's unwind tables (.eh_frame). Its resources are exactly the version information
+(type 16) and the manifest (type 24), each with ID 1 and language neutral or
+US English. The manifest is well-formed XML naming the image's processor
+(PROCESSOR, as manifests name it: x86, amd64, arm64), the execution level
+asInvoker and the Windows versions Vista to 11; the version information
+gives VERSION in its fixed fields and texts, no flags, an application for
+Windows NT, with a translation that names its block of texts.
+
+usage: check_image.py EXE MACHINE MAGIC ENTRY PROCESSOR VERSION
+"""
+import sys
+import xml.etree.ElementTree as ElementTree
+
+import pefile
+
+KERNEL32_CALLS = sorted(["CloseHandle", "CreateFileA", "ExitProcess", "GetFileType",
+                         "GetLastError", "GetStdHandle", "ReadFile", "WriteFile"])
+# Windows' own identifiers of Vista, 7, 8, 8.1, and 10 and 11.
+SUPPORTED_WINDOWS = {"{e2011457-1546-43c5-a5fe-008deee3d3f0}",
+                     "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}",
+                     "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",
+                     "{1f676c76-80e1-4239-95bb-83d0f6d0da78}",
+                     "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"}
+ASSEMBLY = "{urn:schemas-microsoft-com:asm.v1}"
+TRUST = "{urn:schemas-microsoft-com:asm.v3}"
+COMPATIBILITY = "{urn:schemas-microsoft-com:compatibility.v1}"
+RT_VERSION = 16
+RT_MANIFEST = 24
+
+
+def fail(what):
+    sys.exit(f"{sys.argv[1]}: {what}")
+
+
+def require(condition, what):
+    if not condition:
+        fail(what)
+
+
+def check_header(image, machine, magic, entry):
+    header = image.OPTIONAL_HEADER
+    require(image.FILE_HEADER.Machine == machine,
+            f"machine {image.FILE_HEADER.Machine:#x}, not {machine:#x}")
+    require(header.Magic == magic, f"magic {header.Magic:#x}, not {magic:#x}")
+    require(header.Subsystem == pefile.SUBSYSTEM_TYPE["IMAGE_SUBSYSTEM_WINDOWS_CUI"],
+            "not a console program")
+    entered = header.ImageBase + header.AddressOfEntryPoint
+    require(entered == entry, f"entered at {entered:#x}, not at {entry:#x}")
+    for field in ("MajorSubsystemVersion", "MajorOperatingSystemVersion"):
+        require(getattr(header, field) == 6, f"{field} is not 6")
+    for field in ("MinorSubsystemVersion", "MinorOperatingSystemVersion"):
+        require(getattr(header, field) == 0, f"{field} is not 0")
+    flags = ["IMAGE_DLLCHARACTERISTICS_DYNAMIC_BASE", "IMAGE_DLLCHARACTERISTICS_NX_COMPAT",
+             "IMAGE_DLLCHARACTERISTICS_TERMINAL_SERVER_AWARE"]
+    if magic == pefile.OPTIONAL_HEADER_MAGIC_PE:
+        flags.append("IMAGE_DLLCHARACTERISTICS_NO_SEH")
+        require(image.FILE_HEADER.Characteristics
+                & pefile.IMAGE_CHARACTERISTICS["IMAGE_FILE_LARGE_ADDRESS_AWARE"],
+                "not large-address aware")
+    else:
+        flags.append("IMAGE_DLLCHARACTERISTICS_HIGH_ENTROPY_VA")
+    for flag in flags:
+        require(header.DllCharacteristics & pefile.DLL_CHARACTERISTICS[flag], f"no {flag}")
+    directories = header.DATA_DIRECTORY
+    relocations = directories[pefile.DIRECTORY_ENTRY["IMAGE_DIRECTORY_ENTRY_BASERELOC"]]
+    require(relocations.VirtualAddress != 0 and relocations.Size != 0, "no relocation table")
+    tls = directories[pefile.DIRECTORY_ENTRY["IMAGE_DIRECTORY_ENTRY_TLS"]]
+    require(tls.VirtualAddress == 0 and tls.Size == 0, "has thread-local storage")
+    # GCC's own unwind tables, which nothing in the program reads.
+    sections = [section.Name.rstrip(b"\0").decode() for section in image.sections]
+    require(not any(name.startswith(".eh_fram") for name in sections),
+            f"carries GCC's unwind tables: {sections}")
+    print(f"machine {machine:#x}, magic {magic:#x}, entered at {entry:#x}, Windows 6.0, "
+          f"{', '.join(flag.removeprefix('IMAGE_DLLCHARACTERISTICS_') for flag in flags)}, "
+          "relocations, no TLS, no .eh_frame")
+
+
+def check_imports(image):
+    imports = getattr(image, "DIRECTORY_ENTRY_IMPORT", [])
+    dlls = [entry.dll.decode() for entry in imports]
+    require(dlls == ["KERNEL32.dll"], f"imports from {dlls}")
+    calls = sorted(symbol.name.decode() for symbol in imports[0].imports)
+    require(calls == KERNEL32_CALLS, f"imports {calls}, not {KERNEL32_CALLS}")
+    print(f"imports from KERNEL32.dll: {' '.join(calls)}")
+
+
+def resources_of(image):
+    """Each resource as (type, ID, language, bytes); a name that is a string fails."""
+    found = []
+    for kind in getattr(image, "DIRECTORY_ENTRY_RESOURCE", None).entries:
+        for name in kind.directory.entries:
+            for language in name.directory.entries:
+                require(kind.name is None and name.name is None,
+                        "a resource named by a string")
+                data = language.data.struct
+                found.append((kind.id, name.id, language.id,
+                              image.get_data(data.OffsetToData, data.Size)))
+    return found
+
+
+def check_manifest(text, processor):
+    try:
+        root = ElementTree.fromstring(text)
+    except ElementTree.ParseError as error:
+        fail(f"its manifest is not XML ({error}): {text!r}")
+    identity = root.find(ASSEMBLY + "assemblyIdentity")
+    require(identity is not None and identity.get("processorArchitecture") == processor,
+            f"its manifest does not name the processor {processor}: {text!r}")
+    level = root.find(f"{TRUST}trustInfo/{TRUST}security/{TRUST}requestedPrivileges/"
+                      f"{TRUST}requestedExecutionLevel")
+    require(level is not None and level.get("level") == "asInvoker"
+            and level.get("uiAccess") == "false",
+            "its manifest does not run it as the invoker")
+    named = {os.get("Id") for os in
+             root.iter(COMPATIBILITY + "supportedOS")}
+    require(named == SUPPORTED_WINDOWS, f"its manifest names the Windows {sorted(named)}")
+    print(f"manifest for {processor}, asInvoker, Vista to 11")
+
+
+def check_version(image, version):
+    fixed = image.VS_FIXEDFILEINFO[0]
+    fields = [int(part) for part in version.split(".")] + [0]
+    wanted = (fields[0] << 16 | fields[1], fields[2] << 16 | fields[3])
+    require((fixed.FileVersionMS, fixed.FileVersionLS) == wanted, "the file version")
+    require((fixed.ProductVersionMS, fixed.ProductVersionLS) == wanted, "the product version")
+    require(fixed.FileFlags & fixed.FileFlagsMask == 0,
+            "its version information sets flags (debug, pre-release...)")
+    require(fixed.FileOS == 0x40004, "not for Windows NT (VOS_NT_WINDOWS32)")
+    require(fixed.FileType == 0x1, "not an application (VFT_APP)")
+    blocks, translations = [], []
+    for info in image.FileInfo[0]:
+        if info.Key == b"StringFileInfo":
+            for table in info.StringTable:
+                blocks.append(table.LangID.decode().upper())
+                for field in (b"FileVersion", b"ProductVersion"):
+                    value = table.entries.get(field, b"").decode()
+                    require(value == version, f"gives {field.decode()} {value!r}, not {version}")
+        elif info.Key == b"VarFileInfo":
+            for var in info.Var:
+                # Each as "0xLANGUAGE 0xCODEPAGE".
+                for pair in var.entry.values():
+                    language, code_page = (int(number, 16) for number in pair.split())
+                    translations.append(f"{language:04X}{code_page:04X}")
+    require(translations and translations[0] in blocks,
+            f"its translation {translations} names no block of texts {blocks}")
+    print(f"version {version}, flags 0, an application for Windows NT, texts in block "
+          f"{translations[0]}")
+
+
+def main():
+    if len(sys.argv) != 7:
+        sys.exit(__doc__)
+    path, machine, magic, entry, processor, version = sys.argv[1:]
+    image = pefile.PE(path)
+    check_header(image, int(machine, 16), int(magic, 16), int(entry, 16))
+    check_imports(image)
+    resources = resources_of(image)
+    kinds = sorted((kind, name) for kind, name, _, _ in resources)
+    require(kinds == [(RT_VERSION, 1), (RT_MANIFEST, 1)]
+            and all(language in (0, 1033) for _, _, language, _ in resources),
+            f"holds the resources {[entry[:3] for entry in resources]} (type, ID, language), "
+            "not the version information 16/1 and the manifest 24/1 alone")
+    manifest = next(data for kind, _, _, data in resources if kind == RT_MANIFEST)
+    check_manifest(manifest.decode("utf-8"), processor)
+    check_version(image, version)
+
+
+if __name__ == "__main__":
+    main()

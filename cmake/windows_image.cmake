@@ -10,8 +10,10 @@
 # aware, with no structured exception handler (the program installs none) and
 # large-address aware (it keeps no address in a signed integer: a FileHandle
 # holds a kernel handle, never compared or added to). Its resources hold the
-# manifest and the version information. The program never unwinds, so its
-# code carries no unwind tables.
+# manifest and the version information. The program never unwinds: a PE32
+# image carries no unwind tables; a PE32+ one carries the ones the x64 ABI
+# asks of every function that is not a leaf (.pdata and .xdata, 1,024 bytes
+# here), so that a debugger or a crash dump can walk its stack.
 #
 # The target's facts, read from its compiler, for the link here, the packaging
 # and the checks of the image: its processor, a PE32 or a PE32+ image by the
@@ -40,11 +42,13 @@ if(CMAKE_SIZEOF_VOID_P EQUAL 4)
     # Only a PE32 image says these: a PE32+ one has table-based exception
     # handling and the whole address space.
     set(image_options -Wl,--no-seh -Wl,--large-address-aware)
+    set(unwind_options -fno-asynchronous-unwind-tables -fno-unwind-tables)
 else()
     set(VORN_WINDOWS_PE_MAGIC 020b)
     set(VORN_WINDOWS_ENTRY 140001000)
     set(VORN_WINDOWS_PACKAGE_SYSTEM win64)
     set(image_options "")
+    set(unwind_options -fasynchronous-unwind-tables)
 endif()
 execute_process(COMMAND ${CMAKE_CXX_COMPILER} -dM -E -x c++ /dev/null
     OUTPUT_VARIABLE predefined COMMAND_ERROR_IS_FATAL ANY)
@@ -64,8 +68,7 @@ target_sources(vorn PRIVATE ${PROJECT_BINARY_DIR}/resources_win32.rc)
 set_property(SOURCE ${PROJECT_BINARY_DIR}/resources_win32.rc APPEND PROPERTY OBJECT_DEPENDS
     ${VORN_MANIFEST})
 
-target_compile_options(vorn PRIVATE
-    $<$<COMPILE_LANGUAGE:CXX>:-fno-asynchronous-unwind-tables -fno-unwind-tables>)
+target_compile_options(vorn PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${unwind_options}>)
 target_link_options(vorn PRIVATE -nostdlib -Wl,--entry=${VORN_WINDOWS_ENTRY_SYMBOL} -Wl,--no-insert-timestamp
     -Wl,--major-subsystem-version=6 -Wl,--minor-subsystem-version=0
     -Wl,--major-os-version=6 -Wl,--minor-os-version=0

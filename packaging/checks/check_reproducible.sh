@@ -25,7 +25,12 @@ version=$(sed -n 's/^set(VORN_VERSION \([0-9.]*\) CACHE.*/\1/p' "$source/CMakeLi
 [ -n "$version" ] || fail "no version found in $source/CMakeLists.txt"
 artefacts=(build/linux/vorn build/linux/vorn_*.deb build/linux/vorn-*-Linux-*.tar.gz
            build/linux/vorn-*.rpm "build/linux/vorn-$version.tar.gz")
-[ -n "$windows" ] && artefacts+=(build/win32/vorn.exe build/win32/vorn-*.zip)
+windows_presets=(win32 win64)
+if [ -n "$windows" ]; then
+    for preset in "${windows_presets[@]}"; do
+        artefacts+=("build/$preset/vorn.exe" "build/$preset/vorn-*.zip")
+    done
+fi
 
 # The builds in a source tree: the program, the Linux packages and the source
 # package, and with WINDOWS the Windows program and its .zip.
@@ -42,10 +47,12 @@ rpm_folder=\$(mktemp -d -p /tmp)
 mv "\$rpm_folder"/*.rpm "\$1/build/linux/"
 rm -rf "\$rpm_folder"
 if [ -n "$windows" ]; then
-    # The win32 preset names the target; the build is the program alone.
-    (cd "\$1" && cmake --preset win32 -DBUILD_TESTING=OFF -DVORN_BENCHMARKS=OFF >/dev/null)
-    cmake --build "\$1/build/win32" --target vorn >/dev/null
-    (cd "\$1/build/win32" && cpack -G ZIP >/dev/null)
+    # Each Windows preset names its target; the build is the program alone.
+    for preset in ${windows_presets[*]}; do
+        (cd "\$1" && cmake --preset "\$preset" -DBUILD_TESTING=OFF -DVORN_BENCHMARKS=OFF >/dev/null)
+        cmake --build "\$1/build/\$preset" --target vorn >/dev/null
+        (cd "\$1/build/\$preset" && cpack -G ZIP >/dev/null)
+    done
 fi
 BUILD
 

@@ -10,7 +10,8 @@ compatible with data execution prevention and terminal-server aware, and
 for its kind: free of structured exception handlers and large-address aware
 as a PE32 image, with high-entropy ASLR as a PE32+ one. It imports from
 KERNEL32.dll alone exactly the calls the program makes, and has no
-thread-local storage and none of GCC's unwind tables (.eh_frame). Its resources are exactly the version information
+thread-local storage and none of GCC's unwind tables (.eh_frame); a PE32
+image has no unwind tables at all, and a PE32+ one the x64 ABI's (.pdata). Its resources are exactly the version information
 (type 16) and the manifest (type 24), each with ID 1 and language neutral or
 US English. The manifest is well-formed XML naming the image's processor
 (PROCESSOR, as manifests name it: x86, amd64, arm64), the execution level
@@ -78,13 +79,20 @@ def check_header(image, machine, magic, entry):
     require(relocations.VirtualAddress != 0 and relocations.Size != 0, "no relocation table")
     tls = directories[pefile.DIRECTORY_ENTRY["IMAGE_DIRECTORY_ENTRY_TLS"]]
     require(tls.VirtualAddress == 0 and tls.Size == 0, "has thread-local storage")
-    # GCC's own unwind tables, which nothing in the program reads.
+    # GCC's own unwind tables, which nothing in the program reads, in no
+    # image; the table of the x64 ABI's in every PE32+ one, and none in PE32.
     sections = [section.Name.rstrip(b"\0").decode() for section in image.sections]
     require(not any(name.startswith(".eh_fram") for name in sections),
             f"carries GCC's unwind tables: {sections}")
+    exceptions = directories[pefile.DIRECTORY_ENTRY["IMAGE_DIRECTORY_ENTRY_EXCEPTION"]]
+    if magic == pefile.OPTIONAL_HEADER_MAGIC_PE:
+        require(exceptions.Size == 0, "carries unwind tables")
+    else:
+        require(exceptions.Size != 0, "carries no unwind tables (.pdata)")
     print(f"machine {machine:#x}, magic {magic:#x}, entered at {entry:#x}, Windows 6.0, "
           f"{', '.join(flag.removeprefix('IMAGE_DLLCHARACTERISTICS_') for flag in flags)}, "
-          "relocations, no TLS, no .eh_frame")
+          "relocations, no TLS, no .eh_frame, "
+          f"{'no unwind tables' if magic == pefile.OPTIONAL_HEADER_MAGIC_PE else 'unwind tables'}")
 
 
 def check_imports(image):

@@ -13,3 +13,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 
 # Windows programs start here under Wine.
 set(CMAKE_CROSSCOMPILING_EMULATOR wine)
+
+# The C runtime's support library, for what GCC itself may call (a stack
+# probe, a 64-bit division); MinGW-w64 brings kernel32's import library.
+set(VORN_WINDOWS_RUNTIME_LIBRARIES gcc)

@@ -14,3 +14,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 # Windows programs start here under Wine, through its 64-bit loader: Debian's
 # wine would start them through the 32-bit one and start.exe, at twice the cost.
 set(CMAKE_CROSSCOMPILING_EMULATOR /usr/lib/wine/wine64)
+
+# The C runtime's support library, for what GCC itself may call (a stack
+# probe, a 64-bit division); MinGW-w64 brings kernel32's import library.
+set(VORN_WINDOWS_RUNTIME_LIBRARIES gcc)

@@ -22,23 +22,29 @@
 # system name), and the entry's symbol as the target decorates C names. A
 # Linux build that checks this
 # build's program reads them from windows_target.cmake in this build's folder.
-# The processor, as the COFF header and a manifest's assemblyIdentity name it.
+# The processor, as the COFF header and a manifest's assemblyIdentity name
+# it, the packages' system name, and the first Windows for it: Vista (6.0)
+# for x86 and x86-64, Windows 10 for ARM64, the first Windows on ARM64.
+set(VORN_WINDOWS_MAJOR_VERSION 6)
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^i[3-6]86$")
     set(VORN_WINDOWS_MACHINE 14c)
     set(VORN_WINDOWS_PROCESSOR x86)
+    set(VORN_WINDOWS_PACKAGE_SYSTEM win32)
 elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64)$")
     set(VORN_WINDOWS_MACHINE 8664)
     set(VORN_WINDOWS_PROCESSOR amd64)
+    set(VORN_WINDOWS_PACKAGE_SYSTEM win64)
 elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|ARM64)$")
     set(VORN_WINDOWS_MACHINE aa64)
     set(VORN_WINDOWS_PROCESSOR arm64)
+    set(VORN_WINDOWS_PACKAGE_SYSTEM win-arm64)
+    set(VORN_WINDOWS_MAJOR_VERSION 10)
 else()
     message(FATAL_ERROR "no Windows image is known for the processor ${CMAKE_SYSTEM_PROCESSOR}")
 endif()
 if(CMAKE_SIZEOF_VOID_P EQUAL 4)
     set(VORN_WINDOWS_PE_MAGIC 010b)
     set(VORN_WINDOWS_ENTRY 00401000)
-    set(VORN_WINDOWS_PACKAGE_SYSTEM win32)
     # Only a PE32 image says these: a PE32+ one has table-based exception
     # handling and the whole address space.
     set(image_options -Wl,--no-seh -Wl,--large-address-aware)
@@ -46,7 +52,6 @@ if(CMAKE_SIZEOF_VOID_P EQUAL 4)
 else()
     set(VORN_WINDOWS_PE_MAGIC 020b)
     set(VORN_WINDOWS_ENTRY 140001000)
-    set(VORN_WINDOWS_PACKAGE_SYSTEM win64)
     set(image_options "")
     set(unwind_options -fasynchronous-unwind-tables)
 endif()
@@ -70,10 +75,23 @@ set_property(SOURCE ${PROJECT_BINARY_DIR}/resources_win32.rc APPEND PROPERTY OBJ
 
 target_compile_options(vorn PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${unwind_options}>)
 target_link_options(vorn PRIVATE -nostdlib -Wl,--entry=${VORN_WINDOWS_ENTRY_SYMBOL} -Wl,--no-insert-timestamp
-    -Wl,--major-subsystem-version=6 -Wl,--minor-subsystem-version=0
-    -Wl,--major-os-version=6 -Wl,--minor-os-version=0
+    -Wl,--major-subsystem-version=${VORN_WINDOWS_MAJOR_VERSION} -Wl,--minor-subsystem-version=0
+    -Wl,--major-os-version=${VORN_WINDOWS_MAJOR_VERSION} -Wl,--minor-os-version=0
     -Wl,--nxcompat -Wl,--dynamicbase -Wl,--tsaware ${image_options})
-target_link_libraries(vorn PRIVATE kernel32 gcc)
+# kernel32's import library: the toolchain's, or, where it brings none, one
+# made from the calls the program makes.
+if(VORN_WINDOWS_DLLTOOL)
+    set(import_library ${PROJECT_BINARY_DIR}/libkernel32.a)
+    add_custom_command(OUTPUT ${import_library}
+        COMMAND ${VORN_WINDOWS_DLLTOOL} -m arm64 -d ${PROJECT_SOURCE_DIR}/src/report/kernel32.def
+            -l ${import_library}
+        DEPENDS ${PROJECT_SOURCE_DIR}/src/report/kernel32.def)
+    add_custom_target(vorn_kernel32 DEPENDS ${import_library})
+    add_dependencies(vorn vorn_kernel32)
+    target_link_libraries(vorn PRIVATE ${import_library} ${VORN_WINDOWS_RUNTIME_LIBRARIES})
+else()
+    target_link_libraries(vorn PRIVATE kernel32 ${VORN_WINDOWS_RUNTIME_LIBRARIES})
+endif()
 # An optimised program is stripped as it is linked, so that the program built
 # and the program packed are the same bytes: a strip afterwards would write
 # the time of the strip into the header.

@@ -7,9 +7,9 @@
 #       and unzip for the packages, rpm and rpmlint for the RPM, Debian's
 #       python3-debian and python3-pefile to read the copyright file and the
 #       Windows program's version information as their formats say, strace to
-#       fail the program's system calls, MinGW-w64 for the 32-bit and 64-bit
-#       Windows builds, and Wine (its i386 part and its 64-bit loader) to run
-#       them,
+#       fail the program's system calls, MinGW-w64 for the x86 and x86-64
+#       Windows builds and its headers and lld, with clang, for the ARM64 one,
+#       and Wine (its i386 part and its 64-bit loader) to run them,
 #       lintian for the .deb, Debian's cross compilers for aarch64, s390x and
 #       i686 Linux (not g++-multilib, which conflicts with them), and qemu's
 #       user-mode emulators to run what they build
@@ -21,7 +21,7 @@ set -euo pipefail
 native=(cmake ninja-build g++ musl-tools lowdown)
 packages=("${native[@]}" libgtest-dev libbenchmark-dev valgrind hyperfine clang libclang-rt-14-dev llvm
           clang-format clang-tidy groff-base man-db zip unzip rpm rpmlint python3-debian python3-pefile strace lintian
-          g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix wine wine32:i386 wine64
+          g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix mingw-w64-common lld wine wine32:i386 wine64
           g++-aarch64-linux-gnu g++-s390x-linux-gnu g++-i686-linux-gnu qemu-user-static)
 case "${1:-}" in
     --native) packages=("${native[@]}") ;;

@@ -25,7 +25,7 @@ version=$(sed -n 's/^set(VORN_VERSION \([0-9.]*\) CACHE.*/\1/p' "$source/CMakeLi
 [ -n "$version" ] || fail "no version found in $source/CMakeLists.txt"
 artefacts=(build/linux/vorn build/linux/vorn_*.deb build/linux/vorn-*-Linux-*.tar.gz
            build/linux/vorn-*.rpm "build/linux/vorn-$version.tar.gz")
-windows_presets=(win32 win64)
+windows_presets=(win32 win64 win-arm64)
 if [ -n "$windows" ]; then
     for preset in "${windows_presets[@]}"; do
         artefacts+=("build/$preset/vorn.exe" "build/$preset/vorn-*.zip")

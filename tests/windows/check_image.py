@@ -4,9 +4,10 @@
 Read from the image itself, as Windows reads it, the same for every target:
 a console program for the target's processor (MACHINE, the COFF machine in
 hexadecimal) and image type (MAGIC, the optional header's magic: 10b for
-PE32, 20b for PE32+), entered at ENTRY (hexadecimal), built for Windows 6.0
-(Vista) as subsystem and OS; relocatable with a relocation table,
-compatible with data execution prevention and terminal-server aware, and
+PE32, 20b for PE32+), entered at ENTRY (hexadecimal), built for Windows
+WINDOWS.0 as subsystem and OS (6 for Vista, 10 for Windows 10); relocatable
+with a relocation table, compatible with data execution prevention and
+terminal-server aware, and
 for its kind: free of structured exception handlers and large-address aware
 as a PE32 image, with high-entropy ASLR as a PE32+ one. It imports from
 KERNEL32.dll alone exactly the calls the program makes, and has no
@@ -19,7 +20,7 @@ asInvoker and the Windows versions Vista to 11; the version information
 gives VERSION in its fixed fields and texts, no flags, an application for
 Windows NT, with a translation that names its block of texts.
 
-usage: check_image.py EXE MACHINE MAGIC ENTRY PROCESSOR VERSION
+usage: check_image.py EXE MACHINE MAGIC ENTRY PROCESSOR WINDOWS VERSION
 """
 import sys
 import xml.etree.ElementTree as ElementTree
@@ -50,7 +51,7 @@ def require(condition, what):
         fail(what)
 
 
-def check_header(image, machine, magic, entry):
+def check_header(image, machine, magic, entry, windows):
     header = image.OPTIONAL_HEADER
     require(image.FILE_HEADER.Machine == machine,
             f"machine {image.FILE_HEADER.Machine:#x}, not {machine:#x}")
@@ -60,7 +61,7 @@ def check_header(image, machine, magic, entry):
     entered = header.ImageBase + header.AddressOfEntryPoint
     require(entered == entry, f"entered at {entered:#x}, not at {entry:#x}")
     for field in ("MajorSubsystemVersion", "MajorOperatingSystemVersion"):
-        require(getattr(header, field) == 6, f"{field} is not 6")
+        require(getattr(header, field) == windows, f"{field} is not {windows}")
     for field in ("MinorSubsystemVersion", "MinorOperatingSystemVersion"):
         require(getattr(header, field) == 0, f"{field} is not 0")
     flags = ["IMAGE_DLLCHARACTERISTICS_DYNAMIC_BASE", "IMAGE_DLLCHARACTERISTICS_NX_COMPAT",
@@ -89,7 +90,7 @@ def check_header(image, machine, magic, entry):
         require(exceptions.Size == 0, "carries unwind tables")
     else:
         require(exceptions.Size != 0, "carries no unwind tables (.pdata)")
-    print(f"machine {machine:#x}, magic {magic:#x}, entered at {entry:#x}, Windows 6.0, "
+    print(f"machine {machine:#x}, magic {magic:#x}, entered at {entry:#x}, Windows {windows}.0, "
           f"{', '.join(flag.removeprefix('IMAGE_DLLCHARACTERISTICS_') for flag in flags)}, "
           "relocations, no TLS, no .eh_frame, "
           f"{'no unwind tables' if magic == pefile.OPTIONAL_HEADER_MAGIC_PE else 'unwind tables'}")
@@ -168,11 +169,11 @@ def check_version(image, version):
 
 
 def main():
-    if len(sys.argv) != 7:
+    if len(sys.argv) != 8:
         sys.exit(__doc__)
-    path, machine, magic, entry, processor, version = sys.argv[1:]
+    path, machine, magic, entry, processor, windows, version = sys.argv[1:]
     image = pefile.PE(path)
-    check_header(image, int(machine, 16), int(magic, 16), int(entry, 16))
+    check_header(image, int(machine, 16), int(magic, 16), int(entry, 16), int(windows))
     check_imports(image)
     resources = resources_of(image)
     kinds = sorted((kind, name) for kind, name, _, _ in resources)

@@ -1,12 +1,14 @@
 // The Windows program's own memcpy and memset, which the shipped Release
 // build happens never to call but another build type may: each copies or
-// fills exactly the bytes asked for and gives back the destination.
+// fills exactly the bytes asked for and gives back the destination. Built
+// twice: for x86 Windows with memory_win32.cpp, run under Wine, and natively
+// with memory_portable.cpp, which the ARM64 image carries.
 #include <gtest/gtest.h>
 
 #include <cstddef>
 
-// memory_win32.cpp, compiled with its functions named so, beside the C
-// runtime's that GoogleTest uses.
+// The functions under test, compiled with their names so, beside the C
+// library's that GoogleTest uses.
 extern "C" void* vorn_tested_memcpy(void* destination, const void* source, std::size_t size);
 extern "C" void* vorn_tested_memset(void* destination, int byte, std::size_t size);
 

@@ -11,8 +11,9 @@
 #       Windows builds and its headers and lld, with clang, for the ARM64 one,
 #       and Wine (its i386 part and its 64-bit loader) to run them,
 #       lintian for the .deb, Debian's cross compilers for aarch64, s390x and
-#       i686 Linux (not g++-multilib, which conflicts with them), and qemu's
-#       user-mode emulators to run what they build
+#       i686 Linux (not g++-multilib, which conflicts with them), qemu's
+#       user-mode emulators to run what they build, and debootstrap for the
+#       ARM64 root that runs Wine for ARM64
 #   scripts/install-packages.sh --native  only what building the program and
 #       its manual page needs: musl-tools, against which the Linux program is
 #       linked, and lowdown, which makes the page from man/vorn.1.md
@@ -22,7 +23,7 @@ native=(cmake ninja-build g++ musl-tools lowdown)
 packages=("${native[@]}" libgtest-dev libbenchmark-dev valgrind hyperfine clang libclang-rt-14-dev llvm
           clang-format clang-tidy groff-base man-db zip unzip rpm rpmlint python3-debian python3-pefile strace lintian
           g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix mingw-w64-common lld wine wine32:i386 wine64
-          g++-aarch64-linux-gnu g++-s390x-linux-gnu g++-i686-linux-gnu qemu-user-static)
+          g++-aarch64-linux-gnu g++-s390x-linux-gnu g++-i686-linux-gnu qemu-user-static debootstrap)
 case "${1:-}" in
     --native) packages=("${native[@]}") ;;
     "") ;;

@@ -3,8 +3,9 @@
 # answers first: the quick loop (the optimised native build, its unit tests,
 # its runs of the program and short sweep slices), the README's example, the
 # style checks, the check that every file the documents and comments name
-# exists, the Windows builds for x86, x86-64 and ARM64, the rest of the
-# optimised build's tests together with the Windows builds' under Wine, a build under
+# exists, the Windows builds for x86, x86-64 and ARM64, the ARM64 Debian root
+# that runs Wine for ARM64 (as root), the rest of the optimised build's tests
+# together with the Windows builds' under Wine, a build under
 # AddressSanitizer and UndefinedBehaviorSanitizer, an optimised Clang build,
 # builds for aarch64, s390x and i686 Linux with their tests under qemu, a
 # plain build as a user or distribution would make it (warnings not errors,
@@ -91,6 +92,7 @@ step paths scripts/check-paths.sh
 step win32 cmake --workflow --preset win32
 step win64 cmake --workflow --preset win64
 step win-arm64 cmake --workflow --preset win-arm64
+step arm64-wine scripts/arm64-wine-root.sh build/arm64-wine-root
 step release-and-windows release_and_windows
 for preset in sanitize clang aarch64 s390x i686-linux; do
     step "$preset" cmake --workflow --preset "$preset"

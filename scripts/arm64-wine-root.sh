@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Makes the ARM64 Debian root in which Wine for ARM64 runs the ARM64 vorn.exe
+# (the test win-arm64.differential), where it is missing: Debian 12 for arm64
+# with wine and wine64, made by debootstrap through qemu-aarch64-static, and
+# a Wine prefix in it. About 3 minutes and 650 MB; as root, since debootstrap
+# and the chroot need it, and since qemu runs the root's programs through
+# binfmt_misc, which this registers for aarch64 where it is not yet.
+#   scripts/arm64-wine-root.sh ROOT
+# Where the machine refuses, ROOT.why says why, for the test to skip with.
+set -euo pipefail
+root=${1:?usage: $0 ROOT}
+refused() {
+    echo "$1" | tee "$root.why" >&2
+    exit 0
+}
+mkdir -p "$(dirname "$root")"
+rm -f "$root.why"
+[ "$(id -u)" -eq 0 ] || refused "the ARM64 Wine root is made as root (debootstrap, chroot)"
+if [ ! -e /proc/sys/fs/binfmt_misc/register ]; then
+    mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc 2>/dev/null \
+        || refused "this machine refuses to mount binfmt_misc, through which qemu runs ARM64 programs"
+fi
+if [ ! -e /proc/sys/fs/binfmt_misc/qemu-aarch64 ]; then
+    cat /usr/lib/binfmt.d/qemu-aarch64.conf >/proc/sys/fs/binfmt_misc/register 2>/dev/null \
+        || refused "this machine refuses to register qemu-aarch64 with binfmt_misc"
+fi
+if [ ! -x "$root/usr/lib/wine/wine64" ]; then
+    rm -rf "$root"
+    debootstrap --arch=arm64 --variant=minbase --include=wine,wine64 bookworm "$root" \
+        http://deb.debian.org/debian >"$root.log" 2>&1 \
+        || { tail -n 20 "$root.log" >&2; exit 1; }
+fi
+if [ ! -f "$root/root/prefix/system.reg" ]; then
+    # shellcheck disable=SC2016 # the root is the inner shell's $1
+    unshare --mount bash -c 'mount -t proc proc "$1/proc" && mount --bind /dev "$1/dev" &&
+        chroot "$1" env WINEDEBUG=-all WINEPREFIX=/root/prefix /usr/lib/wine/wine64 wineboot --init' \
+        _ "$root" >/dev/null 2>&1
+fi
+echo "Wine for ARM64 is ready in $root"

@@ -1,17 +1,20 @@
 #!/usr/bin/env bash
 # Whole runs of the Windows program under Wine, where start-up is most of the
-# cost: build/win32/vorn.exe against another vorn.exe (by default a copy of
-# itself, which shows the noise floor), on the input "1 2147483647", run in
+# cost: the vorn.exe of PRESET's build (win32 by default, or win64) against
+# another vorn.exe (by default a copy of itself, which shows the noise floor),
+# each started by the loader its image needs (Wine's 64-bit one for PE32+),
+# on the input "1 2147483647", run in
 # alternate order PAIRS times (200 by default) with one persistent
 # wineserver. Prints the mean and median of the paired differences, other
 # minus this one, in wall time and in CPU time (perf's task-clock, where perf
 # is installed); then, for each program, the DLLs Wine loads for it and the
 # calls of DLL functions made from its own image.
-#   bench/compare-wine-start.sh [OTHER.exe] [PAIRS]
+#   bench/compare-wine-start.sh [OTHER.exe] [PAIRS] [PRESET]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake --workflow --preset win32 >/dev/null
-this="$PWD/build/win32/vorn.exe"
+preset=${3:-win32}
+cmake --workflow --preset "$preset" >/dev/null
+this="$PWD/build/$preset/vorn.exe"
 scratch=$(mktemp -d)
 export WINEPREFIX="$scratch/prefix" WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
 trap 'wineserver -k 2>/dev/null || true; rm -rf "$scratch"' EXIT
@@ -23,6 +26,15 @@ fi
 other=$(realpath "$other")
 pairs=${2:-200}
 
+# Wine's loader for the image: its 64-bit one for PE32+, whose optional
+# header's magic is 0x20b.
+loader_of() {
+    local offset magic
+    offset=$(od -An -tu4 -j60 -N4 "$1" | tr -d ' ')
+    magic=$(od -An -tx2 -j$((offset + 24)) -N2 "$1" | tr -d ' ')
+    if [ "$magic" = 020b ]; then echo /usr/lib/wine/wine64; else echo wine; fi
+}
+
 mkdir "$scratch/run"
 cd "$scratch/run"
 printf '1 2147483647\r\n' > vorn.in
@@ -31,19 +43,20 @@ wineserver --persistent </dev/null >/dev/null 2>&1
 wine wineboot --init </dev/null >/dev/null 2>&1
 for program in "$this" "$other"; do
     rm -f vorn.out
-    wine "$program" || { echo "$program fails on the example" >&2; exit 1; }
+    "$(loader_of "$program")" "$program" || { echo "$program fails on the example" >&2; exit 1; }
     cmp -s vorn.out <(printf '1311833135\r\n1306452585\r\n1306452585\r\n764007576\r\n764007649\r\n761023610\r\n422067326\r\n') \
         || { echo "$program writes another vorn.out" >&2; exit 1; }
 done
 
 # "wall ms,cpu ms" of one run; cpu is - without perf.
 measure() {
-    local start end cpu=-
+    local start end cpu=- loader
+    loader=$(loader_of "$1")
     start=$(date +%s%N)
     if command -v perf >/dev/null; then
-        cpu=$(perf stat -x, -e task-clock -- wine "$1" 2>&1 >/dev/null | awk -F, '/task-clock/ { print $1 }')
+        cpu=$(perf stat -x, -e task-clock -- "$loader" "$1" 2>&1 >/dev/null | awk -F, '/task-clock/ { print $1 }')
     else
-        wine "$1"
+        "$loader" "$1"
     fi
     end=$(date +%s%N)
     echo "$(( (end - start) / 1000 )),$cpu"
@@ -69,7 +82,11 @@ awk -F, -v wm="$wall_median" -v cm="$cpu_median" '
 
 for program in "$this" "$other"; do
     echo "== $program: $(stat -c %s "$program") bytes"
-    WINEDEBUG=+loaddll wine "$program" 2>&1 | sed -n 's/.*Loaded L"\([^"]*\)".*/  loads \1/p'
-    calls=$(WINEDEBUG=+relay wine "$program" 2>&1 | grep -E '^[0-9a-f]+:Call ' | grep -cE 'ret=004[0-9a-f]{5}$' || true)
+    loader=$(loader_of "$program")
+    WINEDEBUG=+loaddll "$loader" "$program" 2>&1 | sed -n 's/.*Loaded L"\([^"]*\)".*/  loads \1/p'
+    # A call whose return address lies in the image (based at 0x400000 or
+    # 0x140000000).
+    calls=$(WINEDEBUG=+relay "$loader" "$program" 2>&1 | grep -E '^[0-9a-f]+:Call ' \
+        | grep -cE 'ret=(004[0-9a-f]{5}|0*1400[0-9a-f]{5})$' || true)
     echo "  $calls calls from its image"
 done

@@ -9,7 +9,7 @@
 extern "C" void* memcpy(void* destination, const void* source, size_t size) {
     unsigned char* to = static_cast<unsigned char*>(destination);
     const unsigned char* from = static_cast<const unsigned char*>(source);
-    for (size_t i = 0; i + 1 < size; ++i) {
+    for (size_t i = 0; i < size; ++i) {
         to[i] = from[i];
     }
     return destination;

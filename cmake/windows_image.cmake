@@ -55,7 +55,13 @@ else()
     set(image_options "")
     set(unwind_options -fasynchronous-unwind-tables)
 endif()
-execute_process(COMMAND ${CMAKE_CXX_COMPILER} -dM -E -x c++ /dev/null
+# The compiler's target, where the toolchain names one (Clang's), decides the
+# decoration, not the machine the compiler runs on.
+set(target_option "")
+if(CMAKE_CXX_COMPILER_TARGET)
+    set(target_option --target=${CMAKE_CXX_COMPILER_TARGET})
+endif()
+execute_process(COMMAND ${CMAKE_CXX_COMPILER} ${target_option} -dM -E -x c++ /dev/null
     OUTPUT_VARIABLE predefined COMMAND_ERROR_IS_FATAL ANY)
 string(REGEX MATCH "#define __USER_LABEL_PREFIX__ ([_]*)" prefix "${predefined}")
 set(VORN_WINDOWS_ENTRY_SYMBOL ${CMAKE_MATCH_1}vorn_entry)

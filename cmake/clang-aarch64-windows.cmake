@@ -25,7 +25,15 @@ set(VORN_WINDOWS_RUNTIME_LIBRARIES "")
 set(CMAKE_C_STANDARD_LIBRARIES "" CACHE STRING "The libraries every C program links")
 set(CMAKE_CXX_STANDARD_LIBRARIES "" CACHE STRING "The libraries every C++ program links")
 
-# ARM64 Windows programs start under Wine for ARM64 alone, which runs in a
-# root of its own (scripts/arm64-wine-root.sh); a build of this target runs
-# none of its own programs.
+# ARM64 Windows programs start under Wine for ARM64, which runs in a root of
+# its own (scripts/arm64-wine-root.sh) that tests/windows/arm64-wine.sh
+# enters. Without a C runtime no test program links, so CMake's own checks
+# of the compilers make libraries.
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../tests/windows/arm64-wine.sh)
+# A test starts through it only where the root is at hand, and skips otherwise.
+set(VORN_WINDOWS_LOADER_AVAILABLE ${CMAKE_CROSSCOMPILING_EMULATOR};--available)
 set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
+
+# No C or C++ runtime for this target here: of the Windows tests' programs,
+# only the helper that needs none is built.
+set(VORN_WINDOWS_CXX_RUNTIME OFF)

@@ -16,3 +16,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 # The C runtime's support library, for what GCC itself may call (a stack
 # probe, a 64-bit division); MinGW-w64 brings kernel32's import library.
 set(VORN_WINDOWS_RUNTIME_LIBRARIES gcc)
+
+# The C and C++ runtimes, for the tests' programs.
+set(VORN_WINDOWS_CXX_RUNTIME ON)

@@ -64,7 +64,7 @@ endif()
 execute_process(COMMAND ${CMAKE_CXX_COMPILER} ${target_option} -dM -E -x c++ /dev/null
     OUTPUT_VARIABLE predefined COMMAND_ERROR_IS_FATAL ANY)
 string(REGEX MATCH "#define __USER_LABEL_PREFIX__ ([_]*)" prefix "${predefined}")
-set(VORN_WINDOWS_ENTRY_SYMBOL ${CMAKE_MATCH_1}vorn_entry)
+set(VORN_WINDOWS_SYMBOL_PREFIX "${CMAKE_MATCH_1}")
 configure_file(${PROJECT_SOURCE_DIR}/cmake/windows_target.cmake.in
     ${PROJECT_BINARY_DIR}/windows_target.cmake @ONLY)
 
@@ -80,24 +80,34 @@ set_property(SOURCE ${PROJECT_BINARY_DIR}/resources_win32.rc APPEND PROPERTY OBJ
     ${VORN_MANIFEST})
 
 target_compile_options(vorn PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${unwind_options}>)
-target_link_options(vorn PRIVATE -nostdlib -Wl,--entry=${VORN_WINDOWS_ENTRY_SYMBOL} -Wl,--no-insert-timestamp
+target_link_options(vorn PRIVATE -Wl,--no-insert-timestamp
     -Wl,--major-subsystem-version=${VORN_WINDOWS_MAJOR_VERSION} -Wl,--minor-subsystem-version=0
     -Wl,--major-os-version=${VORN_WINDOWS_MAJOR_VERSION} -Wl,--minor-os-version=0
     -Wl,--nxcompat -Wl,--dynamicbase -Wl,--tsaware ${image_options})
 # kernel32's import library: the toolchain's, or, where it brings none, one
-# made from the calls the program makes.
+# made from the calls the program and its Windows test helper make.
 if(VORN_WINDOWS_DLLTOOL)
-    set(import_library ${PROJECT_BINARY_DIR}/libkernel32.a)
-    add_custom_command(OUTPUT ${import_library}
+    set(VORN_WINDOWS_KERNEL32 ${PROJECT_BINARY_DIR}/libkernel32.a)
+    add_custom_command(OUTPUT ${VORN_WINDOWS_KERNEL32}
         COMMAND ${VORN_WINDOWS_DLLTOOL} -m arm64 -d ${PROJECT_SOURCE_DIR}/src/report/kernel32.def
-            -l ${import_library}
+            -l ${VORN_WINDOWS_KERNEL32}
         DEPENDS ${PROJECT_SOURCE_DIR}/src/report/kernel32.def)
-    add_custom_target(vorn_kernel32 DEPENDS ${import_library})
-    add_dependencies(vorn vorn_kernel32)
-    target_link_libraries(vorn PRIVATE ${import_library} ${VORN_WINDOWS_RUNTIME_LIBRARIES})
+    add_custom_target(vorn_kernel32 DEPENDS ${VORN_WINDOWS_KERNEL32})
 else()
-    target_link_libraries(vorn PRIVATE kernel32 ${VORN_WINDOWS_RUNTIME_LIBRARIES})
+    set(VORN_WINDOWS_KERNEL32 kernel32)
 endif()
+# A Windows program with no C runtime, entered at the C function ENTRY: the
+# program, and the test helper that holds a file open.
+function(vorn_windows_without_runtime target entry)
+    target_link_options(${target} PRIVATE -nostdlib
+        -Wl,--entry=${VORN_WINDOWS_SYMBOL_PREFIX}${entry})
+    target_link_libraries(${target} PRIVATE ${VORN_WINDOWS_KERNEL32}
+        ${VORN_WINDOWS_RUNTIME_LIBRARIES})
+    if(TARGET vorn_kernel32)
+        add_dependencies(${target} vorn_kernel32)
+    endif()
+endfunction()
+vorn_windows_without_runtime(vorn vorn_entry)
 # An optimised program is stripped as it is linked, so that the program built
 # and the program packed are the same bytes: a strip afterwards would write
 # the time of the strip into the header.

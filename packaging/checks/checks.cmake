@@ -37,13 +37,9 @@ function(vorn_add_zip_test build)
     if(NOT build STREQUAL first_windows_build)
         set(name package.zip.${VORN_WINDOWS_PACKAGE_SYSTEM})
     endif()
-    # A target whose programs no loader here starts: its example is not run.
-    set(loader ${VORN_WINDOWS_LOADER})
-    if(NOT loader)
-        set(loader none)
-    endif()
-    add_test(NAME ${name} COMMAND ${checks}/check_zip.sh ${build} ${PROJECT_SOURCE_DIR}
-        ${loader} ${VORN_WINDOWS_MACHINE} ${VORN_WINDOWS_PE_MAGIC}
+    add_test(NAME ${name} COMMAND ${VORN_WINDOWS_LOADER_AVAILABLE} ${checks}/check_zip.sh ${build}
+        ${PROJECT_SOURCE_DIR}
+        ${VORN_WINDOWS_LOADER} ${VORN_WINDOWS_MACHINE} ${VORN_WINDOWS_PE_MAGIC}
         ${VORN_WINDOWS_ENTRY} ${VORN_WINDOWS_PROCESSOR} ${VORN_WINDOWS_MAJOR_VERSION}
         ${PROJECT_VERSION})
     set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine ENVIRONMENT "${wine_environment}")

@@ -262,12 +262,19 @@ TEST(Run, StopsOnAPathThroughAFile) {
 // Whether the process holds the file open for reading only: Wine's
 // included, whose wineserver hands the program a descriptor of its own. A
 // child not yet started holds the test's own descriptors, which read and
-// write.
+// write. The file is told by its inode, as a process in a root or mount
+// namespace of its own names it by another path.
 bool reads_from(pid_t pid, const fs::path& file) {
+    struct stat wanted {};
+    if (stat(file.c_str(), &wanted) != 0) {
+        return false;
+    }
     const fs::path process = "/proc/" + std::to_string(pid);
     std::error_code ignored;
     for (const auto& descriptor : fs::directory_iterator(process / "fd", ignored)) {
-        if (fs::read_symlink(descriptor.path(), ignored) != file) {
+        struct stat held {};
+        if (stat(descriptor.path().c_str(), &held) != 0 || held.st_dev != wanted.st_dev ||
+            held.st_ino != wanted.st_ino) {
             continue;
         }
         std::ifstream info(process / "fdinfo" / descriptor.path().filename());
@@ -295,7 +302,7 @@ TEST(Run, AnInterruptWhileWaitingForTheInput) {
         ASSERT_GE(writer, 0);
         const Running running = folder.start();
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        const fs::path input = fs::canonical(folder / "vorn.in");
+        const fs::path input = folder / "vorn.in";
         while (!reads_from(running.pid, input) && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }

@@ -4,30 +4,14 @@
 # edges of the range and at random, every base prefix and sign, separators,
 # malformed and missing numbers, a first line longer than a read), each run
 # by both in a fresh folder; the exit status, the report and vorn.out must be
-# the same bytes. The ARM64 program runs under Wine for ARM64 in the root
-# that scripts/arm64-wine-root.sh makes, with one wineserver for all runs.
-# As root alone, which the root's chroot needs; it skips, saying why, where
-# there is no such root.
-# usage: arm64_differential.sh ROOT LINUX_PROGRAM EXE SOURCE_DIR
+# the same bytes. The ARM64 program runs under Wine for ARM64 through LOADER
+# (tests/windows/arm64-wine.sh), which CTest starts this with only where it
+# can run (its --available).
+# usage: arm64_differential.sh LOADER LINUX_PROGRAM EXE SOURCE_DIR
 set -euo pipefail
-root=$1 linux=$2 exe=$3 source=$4
-skip() {
-    [ -z "${VORN_REQUIRE_TOOLS:-}" ] || { echo "FAIL: $1" >&2; exit 1; }
-    echo "SKIP: $1"
-    exit 77
-}
-[ "$(id -u)" -eq 0 ] || { echo "SKIP: the ARM64 Wine root is entered with chroot, as root alone"; exit 77; }
-# A machine that refused the root: scripts/arm64-wine-root.sh says why.
-if [ -f "$root.why" ]; then
-    echo "SKIP: $(cat "$root.why")"
-    exit 77
-fi
-[ -x "$root/usr/lib/wine/wine64" ] || skip "no ARM64 Wine root in $root (scripts/arm64-wine-root.sh makes it)"
-
-scratch=$(mktemp -d -p "$root/tmp")
+loader=$1 linux=$2 exe=$3 source=$4
+scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-inside=${scratch#"$root"}
-cp "$exe" "$scratch/vorn.exe"
 
 # The inputs, one folder each: the manual's examples, then generated ones.
 /usr/bin/python3 - "$scratch/cases" "$source/man/vorn.1.md" <<'PYTHON'
@@ -92,18 +76,11 @@ for folder in "$scratch"/linux/*/; do
     outcome "$folder" "$status" >"$folder/outcome"
 done
 
-# Every ARM64 run in one chroot, in a mount namespace of its own, with one
-# persistent wineserver; each run's status is written beside its report.
-# shellcheck disable=SC2016 # the inner shell's own variables
-unshare --mount bash -c '
-    mount -t proc proc "$1/proc" && mount --bind /dev "$1/dev"
-    exec chroot "$1" /bin/sh -c "
-        export WINEDEBUG=-all WINEPREFIX=/root/prefix
-        /usr/lib/wine/wineserver -p
-        for folder in $2/cases/*/; do
-            (cd \"\$folder\" && /usr/lib/wine/wine64 $2/vorn.exe >report </dev/null; echo \$? >status)
-        done
-        /usr/lib/wine/wineserver -k"' _ "$root" "$inside"
+for folder in "$scratch"/cases/*/; do
+    status=0
+    (cd "$folder" && "$loader" "$exe" >report </dev/null) || status=$?
+    echo "$status" >"$folder/status"
+done
 
 differences=0
 count=0

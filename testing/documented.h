@@ -41,7 +41,7 @@ inline constexpr int cant_resolve_filename = 1921;  // a symbolic-link loop
 inline constexpr int killed_past_file_size_limit = 153;
 }  // namespace wine
 
-// The rows of the documents' table of codes, in its order.
+// The items of the manual's list of codes, in its order.
 inline constexpr std::array<int, 9> codes = {
     code::file_not_found, code::path_not_found, code::too_many_open_files,
     code::access_denied,  code::short_write,    code::malformed_number,
@@ -61,8 +61,8 @@ inline constexpr std::uint32_t last_line = 0x00401057;
 inline constexpr std::uint32_t close_output = 0x00401060;
 }  // namespace location
 
-// A row of the documents' table of locations: the first and last location it
-// covers and the statement it names, as the README's table begins it.
+// An item of the manual's list of locations: the first and last location it
+// covers and the statement it names, as the manual's item begins it.
 struct Statement {
     std::uint32_t first;
     std::uint32_t last;

@@ -1,5 +1,5 @@
 // Every file call of the shipped program, as a trace of a clean run lists
-// them, failed once by strace with each errno, against what the README says
+// them, failed once by strace with each errno, against what the manual says
 // of the codes, the checks and the files left behind.
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@
 namespace vorn::end_to_end {
 namespace {
 
-// The errnos of the README's table, and a few it does not name.
+// The errnos of the manual's list of codes, and a few it does not name.
 const int injected_errors[] = {ENOENT, ENOTDIR,   ELOOP, ENAMETOOLONG, EMFILE, ENFILE, EACCES,
                                EPERM,  EISDIR,    EROFS, EIO,          ENOSPC, EDQUOT, EXDEV,
                                EBADF,  EOVERFLOW, EINTR, EAGAIN,       ENOLCK, EINVAL};
@@ -34,7 +34,7 @@ struct InjectedOutcome {
 const InjectedOutcome success = {0, 0, output_for_1_100};
 
 // What a run must end with when this call fails once with the errno,
-// stated from the README's tables: the codes, the checks, and what each
+// stated from the manual's lists: the codes, the checks, and what each
 // failure leaves of "vorn.out" (`earlier` when one was there before).
 InjectedOutcome outcome_of(const TracedCall& call, int error,
                            const std::optional<std::string>& earlier) {
@@ -130,7 +130,7 @@ std::function<void(const RunFolder&)> arranged(const std::optional<std::string>&
 const std::optional<std::string> with_and_without_earlier[] = {std::nullopt, earlier_output};
 
 // Every file call of the shipped program, failed once with each errno by
-// strace, against the README's codes, checks and files left behind.
+// strace, against the manual's codes, checks and files left behind.
 TEST(SystemCalls, EachFileCallFailingOnceGivesItsDocumentedOutcome) {
     if (const std::string why = why_no_strace(); !why.empty()) {
         GTEST_SKIP() << why;

@@ -43,6 +43,10 @@ function(vorn_add_zip_test build)
         ${VORN_WINDOWS_ENTRY} ${VORN_WINDOWS_PROCESSOR} ${VORN_WINDOWS_MAJOR_VERSION}
         ${PROJECT_VERSION})
     set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine ENVIRONMENT "${wine_environment}")
+    # A loader that must be available starts its own Wine for the test.
+    if(VORN_WINDOWS_LOADER_AVAILABLE)
+        set_tests_properties(${name} PROPERTIES RESOURCE_LOCK ${VORN_WINDOWS_PACKAGE_SYSTEM}-root)
+    endif()
 endfunction()
 if(VORN_WINDOWS_BUILD_DIR)
     foreach(build IN LISTS VORN_WINDOWS_BUILD_DIR)

@@ -6,13 +6,16 @@
 # given, ending with the program's status, in the same process. The root is
 # entered with chroot in a mount namespace of the run's own, with /proc,
 # /dev, /tmp and the program's folder mounted at their own paths, so that the
-# run's folder and the program are where they are outside; every run shares
-# one wineserver, in the root's prefix, through /tmp.
+# run's folder, the program's and the source tree (and so its builds) are
+# where they are outside; every run shares one wineserver, in the root's
+# prefix, through /tmp, and the server opens the files its clients name in
+# the namespace it started in, where the source tree and /tmp are too.
 #   arm64-wine.sh PROGRAM [ARGUMENT...]
 #   arm64-wine.sh --available COMMAND...  runs COMMAND where such runs can be
 #       made, and otherwise exits with 77, saying why
 set -euo pipefail
-root=${VORN_ARM64_WINE_ROOT:-$(cd "$(dirname "$0")/../.." && pwd)/build/arm64-wine-root}
+tree=$(cd "$(dirname "$0")/../.." && pwd)
+root=${VORN_ARM64_WINE_ROOT:-$tree/build/arm64-wine-root}
 if [ "${1:-}" = --available ]; then
     shift
     [ "$(id -u)" -eq 0 ] || { echo "SKIP: the ARM64 Wine root is entered with chroot, as root alone"; exit 77; }
@@ -26,14 +29,17 @@ if [ "${1:-}" = --available ]; then
         echo "SKIP: $message"
         exit 77
     fi
-    # One wineserver for all the runs, so that each run does not start its
-    # own, under the emulator; it ends a minute after its last client. Wine's
-    # own services start with it here, on no stream of the runs, whose
-    # readers would otherwise wait for them.
-    # A server already running serves them as well.
-    "$0" "$root/usr/lib/wine/wineserver" -p 60 || true
+    # One wineserver for all the command's runs, so that each run does not
+    # start its own, under the emulator, with Wine's own services; both are
+    # started on none of the command's streams, whose readers would wait for
+    # them, and both end with the command. Two such commands at once would
+    # share them: a test takes the root for itself (CTest's RESOURCE_LOCK).
+    "$0" "$root/usr/lib/wine/wineserver" -p </dev/null >/dev/null 2>&1 || true
     "$0" "$root/usr/lib/wine/wine64" wineboot </dev/null >/dev/null 2>&1
-    exec "$@"
+    status=0
+    "$@" || status=$?
+    "$0" "$root/usr/lib/wine/wineserver" -k </dev/null >/dev/null 2>&1 || true
+    exit "$status"
 fi
 # A Windows program, through Wine's loader, or a program of the root's own.
 program=$(realpath "$1")
@@ -45,20 +51,19 @@ case "$program" in
 esac
 # shellcheck disable=SC2016 # the inner shell's own arguments
 exec unshare --mount bash -c '
-    root=$1 folder=$2 program=$3 loader=$4
-    shift 4
+    root=$1 tree=$2 folder=$3 program=$4 loader=$5
+    shift 5
     mount -t proc proc "$root/proc"
     mount --bind /dev "$root/dev"
     mount --bind /tmp "$root/tmp"
-    mkdir -p "$root$folder"
-    mount --bind "$folder" "$root$folder"
     case "$program" in
-        "$root"/*) program=${program#"$root"} ;;
-        *)
-            mkdir -p "$root$(dirname "$program")"
-            mount --bind "$(dirname "$program")" "$root$(dirname "$program")"
-            ;;
+        "$root"/*) program=${program#"$root"}; paths=("$tree" "$folder") ;;
+        *) paths=("$tree" "$folder" "$(dirname "$program")") ;;
     esac
+    for path in "${paths[@]}"; do
+        mkdir -p "$root$path"
+        mount --bind "$path" "$root$path"
+    done
     exec chroot "$root" /usr/bin/env WINEDEBUG=-all WINEPREFIX=/root/prefix \
         /bin/sh -c "cd \"\$0\" && exec $loader \"\$@\"" "$folder" "$program" "$@"
-' _ "$root" "$PWD" "$program" "$loader" "$@"
+' _ "$root" "$tree" "$PWD" "$program" "$loader" "$@"

@@ -30,10 +30,9 @@ if [ ! -x "$root/usr/lib/wine/wine64" ]; then
         http://deb.debian.org/debian >"$root.log" 2>&1 \
         || { tail -n 20 "$root.log" >&2; exit 1; }
 fi
+# The prefix, made as every run enters the root: through its loader.
 if [ ! -f "$root/root/prefix/system.reg" ]; then
-    # shellcheck disable=SC2016 # the root is the inner shell's $1
-    unshare --mount bash -c 'mount -t proc proc "$1/proc" && mount --bind /dev "$1/dev" &&
-        chroot "$1" env WINEDEBUG=-all WINEPREFIX=/root/prefix /usr/lib/wine/wine64 wineboot --init' \
-        _ "$root" >/dev/null 2>&1
+    VORN_ARM64_WINE_ROOT=$root "$(dirname "$0")/../tests/windows/arm64-wine.sh" \
+        "$root/usr/lib/wine/wine64" wineboot --init </dev/null >/dev/null 2>&1
 fi
 echo "Wine for ARM64 is ready in $root"

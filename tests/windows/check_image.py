@@ -108,7 +108,8 @@ def check_imports(image):
 def resources_of(image):
     """Each resource as (type, ID, language, bytes); a name that is a string fails."""
     found = []
-    for kind in getattr(image, "DIRECTORY_ENTRY_RESOURCE", None).entries:
+    require(hasattr(image, "DIRECTORY_ENTRY_RESOURCE"), "holds no resources")
+    for kind in image.DIRECTORY_ENTRY_RESOURCE.entries:
         for name in kind.directory.entries:
             for language in name.directory.entries:
                 require(kind.name is None and name.name is None,

@@ -1,117 +1,214 @@
 #!/usr/bin/env bash
-# Sets up what is missing, then builds and runs every test, the fastest
-# answers first: the quick loop (the optimised native build, its unit tests,
-# its runs of the program and short sweep slices), the README's example, the
-# style checks, the check that every file the documents and comments name
-# exists, the Windows builds for x86, x86-64 and ARM64, the ARM64 Debian root
-# that runs Wine for ARM64 (as root), the rest of the optimised build's tests
-# together with the Windows builds' under Wine, a build under
-# AddressSanitizer and UndefinedBehaviorSanitizer, an optimised Clang build,
-# builds for aarch64, s390x and i686 Linux with their tests under qemu, a
-# plain build as a user or distribution would make it (warnings not errors,
-# sanitizers in CMAKE_CXX_FLAGS), the fuzz targets for a minute each, and the
-# coverage of src/ by the tests.
+# The test command: installs what is missing, then builds and runs every test
+# in the steps below.
+#   scripts/test.sh            every step
+#   scripts/test.sh STEP...    only the steps named (after packages)
+#   scripts/test.sh --list     the steps, what each does and what it waits for
 #
-# Every step runs, whatever an earlier one gave; each prints its name, when it
-# started and how long it took, and says it is still running when it has
-# printed nothing for 30 s. The command ends with a table of the steps and
-# the tests that failed, and exits 1 if any step failed. Each step's output is
-# also kept in build/test-logs/.
+# The packages step runs first, alone, and a failure there stops the command
+# with its cause. The other steps then run side by side, one at once for
+# every four CPUs (at least one), each taken in the order of the list once
+# the steps it waits for have ended, whatever they gave; CTest runs each
+# step's tests on every CPU, or as many at once as CTEST_PARALLEL_LEVEL says.
+# The command prints a line when a step starts and when it ends, says what is
+# still running whenever it has printed nothing for 30 s, and ends with a
+# table of the steps and the tests that failed; it exits 1 if any step
+# failed. Each step's output is kept in build/test-logs/STEP.log.
 set -uo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 1
 
+# NAME|STEPS IT WAITS FOR|COMMAND|WHAT IT DOES, the fastest answers first and
+# the steps the longest one waits for before the rest.
+steps=(
+    "packages||scripts/install-packages.sh|installs the Debian packages the tests use, where missing (which needs root)"
+    "paths||scripts/check-paths.sh|checks that every file the documents and comments name exists"
+    "example||scripts/run-example.sh|builds the program alone and runs it on the bundled example"
+    "quick||cmake --workflow --preset quick|the quick loop: the optimised build, its unit tests, its runs of the program and short sweep slices"
+    "win32||cmake --workflow --preset win32|builds the x86 Windows program and its tests"
+    "win64||cmake --workflow --preset win64|builds the x86-64 Windows program and its tests"
+    "win-arm64||cmake --workflow --preset win-arm64|builds the ARM64 Windows program"
+    "arm64-wine||scripts/arm64-wine-root.sh build/arm64-wine-root|makes the ARM64 Debian root that runs Wine for ARM64 (as root)"
+    "release-and-windows|quick win32 win64 win-arm64 arm64-wine|cmake --workflow --preset release-and-windows|the optimised build's other tests (whole sweeps, packages), with the Windows builds' under Wine"
+    "style||scripts/check-style.sh|clang-format, clang-tidy and shellcheck"
+    "sanitize||cmake --workflow --preset sanitize|a debug build's tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+    "clang||cmake --workflow --preset clang|an optimised Clang build with glibc, and its tests"
+    "aarch64||cmake --workflow --preset aarch64|the aarch64 Linux build, its tests under qemu"
+    "s390x||cmake --workflow --preset s390x|the big-endian s390x Linux build, its tests under qemu"
+    "i686-linux||cmake --workflow --preset i686-linux|the i686 Linux build, its tests under qemu"
+    "plain||cmake --workflow --preset plain|an optimised build as a distribution makes it, its tests under the sanitizers"
+    "fuzz||scripts/fuzz.sh 60|the fuzz targets, a minute each"
+    "coverage||scripts/coverage.sh|the tests in a coverage build, and the coverage of src/"
+)
+names=() waits=() commands=() purposes=()
+for entry in "${steps[@]}"; do
+    IFS='|' read -r name wait command purpose <<<"$entry"
+    names+=("$name") waits+=("$wait") commands+=("$command") purposes+=("$purpose")
+done
+
+usage() {
+    echo "usage: $0 [--list | STEP...]" >&2
+    exit 2
+}
+selected=()
+if [ "${1:-}" = --list ]; then
+    [ $# -eq 1 ] || usage
+    for i in "${!names[@]}"; do
+        printf '%-20s %s' "${names[$i]}" "${purposes[$i]}"
+        [ -n "${waits[$i]}" ] && printf '; after %s' "${waits[$i]// /, }"
+        printf '\n'
+    done
+    exit 0
+elif [ $# -eq 0 ]; then
+    selected=("${!names[@]}")
+else
+    selected=(0)
+    for wanted in "$@"; do
+        found=
+        for i in "${!names[@]}"; do
+            [ "${names[$i]}" = "$wanted" ] && found=$i
+        done
+        [ -n "$found" ] || { echo "$0: no step is named $wanted (see $0 --list)" >&2; usage; }
+        [ "$found" -eq 0 ] || selected+=("$found")
+    done
+fi
+
+cpus=$(nproc)
+at_once=$(((cpus + 3) / 4))
+export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$cpus}
 logs=build/test-logs
 rm -rf "$logs"
-mkdir -p "$logs"
-steps=()
-results=()
-durations=()
+mkdir -p "$logs/.state"
 began=$SECONDS
+last_said=$SECONDS
+declare -A state=() since=() took=() result=()
 
-# Passes a step's output through as it comes, and says the step is still at
-# work whenever it has printed nothing for 30 s.
-keep_talking() {
-    local name=$1 since=$2 line pending="" status
-    while :; do
-        IFS= read -r -t 30 line
-        status=$?
+say() {
+    printf '%s\n' "$*"
+    last_said=$SECONDS
+}
+
+# Starts step I in a session of its own, which an interrupt of the command
+# ends whole; its status goes to a file when it ends.
+start() {
+    local i=$1 name=${names[$1]} command
+    read -ra command <<<"${commands[$1]}"
+    state[$i]=running
+    since[$i]=$SECONDS
+    say "=== $name: started at $(date +%T), $((SECONDS - began)) s into the run, output in $logs/$name.log"
+    (
+        setsid "${command[@]}" </dev/null >"$logs/$name.log" 2>&1 &
+        echo $! >"$logs/.state/$name.pid"
+        wait $!
+        echo $? >"$logs/.state/$name.status"
+    ) &
+}
+
+# Notes the end of every running step that has ended.
+collect() {
+    local i name status
+    for i in "${!state[@]}"; do
+        [ "${state[$i]}" = running ] || continue
+        name=${names[$i]}
+        [ -s "$logs/.state/$name.status" ] || continue
+        status=$(<"$logs/.state/$name.status")
+        state[$i]=ended
+        took[$i]=$((SECONDS - since[$i]))
         if [ "$status" -eq 0 ]; then
-            printf '%s\n' "$pending$line"
-            pending=""
-            continue
+            result[$i]=passed
+        else
+            result[$i]="failed ($status)"
         fi
-        if [ "$status" -le 128 ]; then
-            [ -n "$pending$line" ] && printf '%s\n' "$pending$line"
-            return 0
-        fi
-        # A line the timeout cut off waits for its end, to go out whole.
-        pending+=$line
-        printf '... %s still running, %d s so far\n' "$name" $((SECONDS - since))
+        say "=== $name: ${result[$i]} in ${took[$i]} s"
     done
 }
 
-# step NAME COMMAND...: runs the command, whatever earlier steps gave.
-step() {
-    local name=$1 since=$SECONDS status
-    shift
-    local log="$logs/$((${#steps[@]} + 1))-$name.log"
-    printf '\n=== %s: started at %s, %d s into the run\n' "$name" "$(date +%T)" $((SECONDS - began))
-    "$@" 2>&1 | tee "$log" | keep_talking "$name" "$since"
-    status=${PIPESTATUS[0]}
-    steps+=("$name")
-    durations+=($((SECONDS - since)))
-    if [ "$status" -eq 0 ]; then
-        results+=(passed)
-    else
-        results+=("failed ($status)")
-    fi
-    printf '=== %s: %s in %d s\n' "$name" "${results[-1]}" "${durations[-1]}"
+running_count() {
+    local i count=0
+    for i in "${!state[@]}"; do
+        [ "${state[$i]}" = running ] && count=$((count + 1))
+    done
+    echo "$count"
 }
 
-# The optimised build's unit and quick tests ran in the quick step, on the
-# same programs: here it runs the others, with the Windows builds'.
-release_and_windows() {
-    cmake --preset release-and-windows && cmake --build --preset release-and-windows &&
-        ctest --preset release-and-windows --label-exclude '^(unit|quick)$'
-}
-plain() {
-    cmake -S . -B build/plain -G Ninja -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-sanitize-recover=all" &&
-        cmake --build build/plain && ctest --test-dir build/plain --output-on-failure
+# Whether every step that step I waits for, of those selected, has ended.
+ready() {
+    local wait j
+    for wait in ${waits[$1]}; do
+        for j in "${!names[@]}"; do
+            [ "${names[$j]}" = "$wait" ] || continue
+            case "${state[$j]:-}" in running | waiting) return 1 ;; esac
+        done
+    done
 }
 
-step packages scripts/install-packages.sh
+# shellcheck disable=SC2317 # the trap calls it
+stop_all() {
+    local pid
+    for pid in "$logs"/.state/*.pid; do
+        [ -e "$pid" ] && kill -TERM -- "-$(<"$pid")" 2>/dev/null
+    done
+    echo "interrupted: the steps still running were stopped" >&2
+    exit 130
+}
+trap stop_all INT TERM
+
+run_steps() {
+    local i pending=("$@") left
+    for i in "${pending[@]}"; do
+        state[$i]=waiting
+    done
+    while [ ${#pending[@]} -gt 0 ] || [ "$(running_count)" -gt 0 ]; do
+        collect
+        left=()
+        for i in "${pending[@]}"; do
+            if [ "$(running_count)" -lt "$at_once" ] && ready "$i"; then
+                start "$i"
+            else
+                left+=("$i")
+            fi
+        done
+        pending=("${left[@]}")
+        if [ $((SECONDS - last_said)) -ge 30 ]; then
+            local still=()
+            for i in "${!state[@]}"; do
+                [ "${state[$i]}" = running ] && still+=("${names[$i]} $((SECONDS - since[$i])) s")
+            done
+            say "... still running: $(printf '%s, ' "${still[@]}" | sed 's/, $//')"
+        fi
+        sleep 1
+    done
+}
+
+print_table() {
+    local i
+    printf '\n%-20s %-12s %6s\n' step result time
+    for i in "${selected[@]}"; do
+        [ -n "${result[$i]:-}" ] || continue
+        printf '%-20s %-12s %4d s\n' "${names[$i]}" "${result[$i]}" "${took[$i]}"
+    done
+    printf '%-20s %-12s %4d s\n' all "" $((SECONDS - began))
+}
+
+say "Running ${#selected[@]} steps, up to $at_once at once on $cpus CPUs, CTest with $CTEST_PARALLEL_LEVEL tests at once"
+run_steps 0
+if [ "${result[0]}" != passed ]; then
+    print_table
+    printf '\npackages failed, so no step that needs them ran:\n'
+    tail -n 15 "$logs/packages.log"
+    exit 1
+fi
 # Every tool a test needs is now installed: a test that finds one missing
 # fails rather than skips.
 export VORN_REQUIRE_TOOLS=1
+run_steps "${selected[@]:1}"
 
-step quick cmake --workflow --preset quick
-step example scripts/run-example.sh
-step style scripts/check-style.sh
-step paths scripts/check-paths.sh
-step win32 cmake --workflow --preset win32
-step win64 cmake --workflow --preset win64
-step win-arm64 cmake --workflow --preset win-arm64
-step arm64-wine scripts/arm64-wine-root.sh build/arm64-wine-root
-step release-and-windows release_and_windows
-for preset in sanitize clang aarch64 s390x i686-linux; do
-    step "$preset" cmake --workflow --preset "$preset"
-done
-step plain plain
-step fuzz scripts/fuzz.sh 60
-step coverage scripts/coverage.sh
-
-printf '\n%-18s %-12s %6s\n' step result time
+print_table
 failed=0
-for i in "${!steps[@]}"; do
-    printf '%-18s %-12s %4d s\n' "${steps[$i]}" "${results[$i]}" "${durations[$i]}"
-done
-printf '%-18s %-12s %4d s\n' all "" $((SECONDS - began))
-for i in "${!steps[@]}"; do
-    [ "${results[$i]}" = passed ] && continue
+for i in "${selected[@]}"; do
+    [ "${result[$i]}" = passed ] && continue
     failed=1
-    log="$logs/$((i + 1))-${steps[$i]}.log"
-    printf '\n%s failed; its output is in %s.\n' "${steps[$i]}" "$log"
+    log="$logs/${names[$i]}.log"
+    printf '\n%s failed; its output is in %s.\n' "${names[$i]}" "$log"
     # CTest lists the tests that failed; for anything else, the step's last lines.
     if grep -q '^The following tests FAILED:' "$log"; then
         sed -n '/^The following tests FAILED:/,/^Errors while running CTest/p' "$log" | grep -v '^Errors'

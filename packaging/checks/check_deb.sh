@@ -72,7 +72,7 @@ expect_files() {
     local what=$1 listing=$2
     shift 2
     [ "$listing" = "$(printf '%s\n' "$@" | sort)" ] \
-        || fail "$what holds $(echo $listing), not $*"
+        || fail "$what holds ${listing//$'\n'/ }, not $*"
 }
 expect_files "the .deb" "$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { sub("^./usr/", "", $NF); print $NF }' | sort)" \
     "${files[@]}" "${debian_files[@]}"

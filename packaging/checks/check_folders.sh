@@ -18,7 +18,7 @@ trap 'rm -rf "$scratch"' EXIT
 . "$(dirname "$0")/package_checks.sh"
 needs rpmbuild
 
-packages=(vorn-*-1.*.rpm vorn_*.deb vorn-*-Linux-*.tar.gz)
+packages=('vorn-*-1.*.rpm' 'vorn_*.deb' 'vorn-*-Linux-*.tar.gz')
 
 build() {
     build_program "$1" -DCMAKE_C_COMPILER="$c_compiler" -DCMAKE_CXX_COMPILER="$cxx_compiler"
@@ -43,16 +43,18 @@ stops() {
     # CMake folds its messages: the reason is read with the lines joined.
     tr -s ' \n' '  ' <<<"$said" | grep -qF "$why" || fail "cpack in $folder does not say why it stops: $said"
     ! grep -q "generated" <<<"$said" || fail "cpack in $folder says it generated a package: $said"
-    local left
-    left=$(cd "$folder" && ls -d ${packages[*]} 2>/dev/null || true)
-    [ -z "$left" ] || fail "cpack in $folder left $left behind"
+    local pattern
+    for pattern in "${packages[@]}"; do
+        [ "$(match_in "$folder" "$pattern")" = "$pattern" ] ||
+            fail "cpack in $folder left $(match_in "$folder" "$pattern") behind"
+    done
 }
 
 build "$scratch/ordinary"
 (cd "$scratch/ordinary" && cpack >/dev/null)
 ordinary=()
 for pattern in "${packages[@]}"; do
-    ordinary+=("$(cd "$scratch/ordinary" && echo $pattern)")
+    ordinary+=("$(match_in "$scratch/ordinary" "$pattern")")
 done
 
 spaced="$scratch/with space/build"

@@ -128,7 +128,7 @@ else
 fi
 
 for pattern in "${artefacts[@]}"; do
-    one=$(cd "$first" && echo $pattern)
+    one=$(match_in "$first" "$pattern")
     [ -f "$first/$one" ] || fail "the first build made no $pattern"
     [ -f "$scratch/second/$one" ] || fail "the second build made no $one"
     cmp "$first/$one" "$scratch/second/$one" || fail "$one differs between the two builds"

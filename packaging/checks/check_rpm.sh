@@ -32,7 +32,7 @@ query() { rpm -qp --qf "%{$1}" "$rpm"; }
 [ "$(query ARCH)" = "$architecture" ] || fail "Arch is '$(query ARCH)'"
 for tag in SUMMARY DESCRIPTION LICENSE URL PACKAGER; do
     value=$(query $tag)
-    [ -n "$value" ] && [ "$value" != "(none)" ] || fail "no $tag"
+    { [ -n "$value" ] && [ "$value" != "(none)" ]; } || fail "no $tag"
 done
 rpm -qip "$rpm"
 [ "$(query BUILDHOST)" = reproducible ] || fail "the build host is recorded: $(query BUILDHOST)"
@@ -47,7 +47,7 @@ fi
 listing=$(rpm -qlp "$rpm")
 expected=$(printf '%s\n' /usr/bin/vorn /usr/share/doc/vorn /usr/share/doc/vorn/NOTICE \
     /usr/share/doc/vorn/README.md /usr/share/man/man1/vorn.1.gz)
-[ "$listing" = "$expected" ] || fail "the .rpm holds $(echo $listing)"
+[ "$listing" = "$expected" ] || fail "the .rpm holds ${listing//$'\n'/ }"
 rpm -qp --qf '[%{FILEFLAGS:fflags} %{FILENAMES}\n]' "$rpm" | grep -qx "[a-z]*l[a-z]* /usr/share/doc/vorn/NOTICE" \
     || fail "the NOTICE is not the .rpm's licence file"
 

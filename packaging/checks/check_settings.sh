@@ -31,9 +31,9 @@ licence=MIT
 licence_text=$'Permission is hereby granted, free of charge, to any person obtaining a copy.\n\nThe above copyright notice shall be included in all copies.'
 url=https://example.net/vorn/
 printf '%s\n' "$licence_text" >"$scratch/licence"
-settings=(-DVORN_VERSION=$version "-DVORN_AUTHORS=$authors" "-DVORN_PACKAGE_MAINTAINER=$maintainer"
-          "-DVORN_PACKAGE_VENDOR=$vendor" -DVORN_PACKAGE_LICENSE=$licence
-          "-DVORN_PACKAGE_LICENSE_FILE=$scratch/licence" -DVORN_PACKAGE_URL=$url)
+settings=("-DVORN_VERSION=$version" "-DVORN_AUTHORS=$authors" "-DVORN_PACKAGE_MAINTAINER=$maintainer"
+          "-DVORN_PACKAGE_VENDOR=$vendor" "-DVORN_PACKAGE_LICENSE=$licence"
+          "-DVORN_PACKAGE_LICENSE_FILE=$scratch/licence" "-DVORN_PACKAGE_URL=$url")
 # The defaults, none of which may be left once all are set.
 defaults=("vorn developers" "vorn@example.org" placeholder "vorn.example.org" "1.0.0")
 
@@ -63,8 +63,9 @@ copyright=$(cat "$scratch/deb/usr/share/doc/vorn/copyright")
 changelog=$(gzip -dc "$scratch/deb/usr/share/doc/vorn/changelog.gz")
 grep -qF "$authors" <<<"$notice" || fail "the NOTICE names no '$authors': $notice"
 # The NOTICE: the licence's name, then its text, each line indented under it.
+# shellcheck disable=SC2001 # sed indents each line that is not empty, which ${//} cannot tell
 indented=$(sed 's/^\(.\)/ \1/' <<<"$licence_text")
-grep -qxF "Licence: $licence" <<<"$notice" && grep -qF "$indented" <<<"$notice" \
+{ grep -qxF "Licence: $licence" <<<"$notice" && grep -qF "$indented" <<<"$notice"; } \
     || fail "the NOTICE's licence: $notice"
 # The copyright file, read as the machine-readable format reads it: the
 # paragraph of every file names the holder and the licence, with its whole text.
@@ -83,7 +84,7 @@ PYTHON
 [ "$read_licence" = "$(printf '2026 %s\n%s\n%s' "$authors" "$licence" "$licence_text")" ] \
     || fail "the copyright file's holder and licence, as parsed: $read_licence"
 grep -qF "$maintainer" <<<"$copyright" || fail "the copyright file's contact: $copyright"
-grep -qF "($version)" <<<"$changelog" && grep -qF "$maintainer" <<<"$changelog" \
+{ grep -qF "($version)" <<<"$changelog" && grep -qF "$maintainer" <<<"$changelog"; } \
     || fail "the changelog: $changelog"
 no_default_in "the .deb's control file" "$control"
 # The C library's own notice follows the project's: only the project's part is read.
@@ -115,11 +116,12 @@ for info in image.FileInfo[0]:
                 print(key.decode() + "=" + value.decode())
 PYTHON
 )
-    grep -qxF "CompanyName=$authors" <<<"$resources" \
-        && grep -qxF "LegalCopyright=Copyright 2026 $authors" <<<"$resources" \
-        && grep -qxF "ProductVersion=$version" <<<"$resources" \
-        && grep -qxF "FileVersion=$version" <<<"$resources" \
-        || fail "the Windows version information: $resources"
+    {
+        grep -qxF "CompanyName=$authors" <<<"$resources" &&
+            grep -qxF "LegalCopyright=Copyright 2026 $authors" <<<"$resources" &&
+            grep -qxF "ProductVersion=$version" <<<"$resources" &&
+            grep -qxF "FileVersion=$version" <<<"$resources"
+    } || fail "the Windows version information: $resources"
     no_default_in "the Windows version information" "$resources"
     grep -qF "$authors" "$windows/NOTICE" || fail "the .zip's NOTICE names no '$authors'"
     no_default_in "the .zip's NOTICE" "$(cat "$windows/NOTICE")"

@@ -21,12 +21,10 @@ if(NOT VORN_INSTRUMENTED)
     if(NOT CMAKE_CROSSCOMPILING)
         add_test(NAME package.folders COMMAND ${checks}/check_folders.sh ${PROJECT_SOURCE_DIR}
             ${CMAKE_C_COMPILER} ${CMAKE_CXX_COMPILER} ${VORN_WINDOWS_TOOLCHAIN})
-        set_tests_properties(package.folders PROPERTIES TIMEOUT 600)
         # Every name a packager sets, wherever the packages give it: with the
         # Windows build's toolchain, the Windows program's too.
         add_test(NAME package.settings COMMAND ${checks}/check_settings.sh ${PROJECT_SOURCE_DIR}
             ${CMAKE_C_COMPILER} ${CMAKE_CXX_COMPILER} ${VORN_WINDOWS_TOOLCHAIN})
-        set_tests_properties(package.settings PROPERTIES TIMEOUT 600)
     endif()
 endif()
 # Each Windows build's .zip, as package.zip for the first build and
@@ -56,7 +54,6 @@ if(VORN_WINDOWS_BUILD_DIR)
     # the same bytes.
     add_test(NAME package.reproducible
         COMMAND ${checks}/check_reproducible.sh ${PROJECT_SOURCE_DIR} windows)
-    set_tests_properties(package.reproducible PROPERTIES TIMEOUT 600)
 endif()
 # A check skips with status 77, naming the tool it lacks.
 get_property(package_checks DIRECTORY PROPERTY TESTS)

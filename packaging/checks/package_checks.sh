@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # What the package tests share; sourced by them, after they make $scratch
 # and set $source (the source folder) where they use them.
 
@@ -31,13 +32,21 @@ check_modes() {
     done
 }
 
+# The name in folder $1 that the pattern $2 matches, or the pattern itself
+# where nothing does.
+match_in() {
+    local match
+    match=$(cd "$1" && compgen -G "$2") || match=$2
+    printf '%s\n' "$match"
+}
+
 # Runs the program (through the launcher that follows it, if any) on the
 # example in a folder of its own, and checks the report it writes.
 runs_the_example() {
     local source=$1 what=$2
     shift 2
     local folder
-    folder=$(mktemp -d "$scratch/run.XXXXXX")
+    folder=$(mktemp -d "${scratch:?}/run.XXXXXX")
     cp "$source/example/vorn.in" "$folder/"
     (cd "$folder" && "$@" </dev/null) || fail "$what exited with $?"
     cmp "$folder/vorn.out" "$source/example/vorn.out" || fail "$what writes the wrong vorn.out"

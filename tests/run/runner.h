@@ -43,8 +43,8 @@ struct Runner {
     // or empty when the runner was not given one.
     std::string paused_program;
     // Why this process may not mount file systems of its own, or empty when
-    // it may: as root it moves into a mount namespace of its own at start, so
-    // that every mount it makes dies with it.
+    // it may: it moves into a mount namespace of its own at start (a plain
+    // user through a user namespace), so that every mount it makes dies with it.
     std::string cannot_mount;
 
     bool under_wine() const { return !windows_holder.empty(); }

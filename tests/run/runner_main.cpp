@@ -1,6 +1,7 @@
 // The end-to-end runner: the cases of this folder against the program whose
 // command follows "--", in fresh folders with real files, checking the exact
 // bytes of "vorn.out", standard output and the exit status.
+#include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <unistd.h>
@@ -16,6 +17,48 @@
 #include "test_main.h"
 
 namespace fs = std::filesystem;
+
+namespace {
+
+bool write_whole(const char* path, const std::string& text) {
+    const int file = open(path, O_WRONLY | O_CLOEXEC);
+    if (file < 0) {
+        return false;
+    }
+    const bool written = write(file, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    return close(file) == 0 && written;
+}
+
+// Moves this process into a mount namespace of its own, so that every mount
+// it makes dies with it, and gives why it cannot, or nothing. A plain user
+// first enters a user namespace of its own, where it keeps its user and
+// group ids and may mount there: it gains no right over anything outside.
+std::string enter_mount_namespace() {
+    if (geteuid() != 0) {
+        const std::string uid = std::to_string(geteuid());
+        const std::string gid = std::to_string(getegid());
+        if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) {
+            return std::string("mounting a file system needs root or a user namespace, "
+                               "which this machine refuses: ") +
+                   std::strerror(errno);
+        }
+        if (!write_whole("/proc/self/setgroups", "deny") ||
+            !write_whole("/proc/self/uid_map", uid + " " + uid + " 1") ||
+            !write_whole("/proc/self/gid_map", gid + " " + gid + " 1")) {
+            return std::string("this machine refuses to map the user into its namespace: ") +
+                   std::strerror(errno);
+        }
+    } else if (unshare(CLONE_NEWNS) != 0) {
+        return std::string("this machine refuses a mount namespace: ") + std::strerror(errno);
+    }
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+        return std::string("this machine refuses a private mount namespace: ") +
+               std::strerror(errno);
+    }
+    return {};
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
@@ -34,13 +77,7 @@ int main(int argc, char** argv) {
             break;
         }
     }
-    if (geteuid() != 0) {
-        settings.cannot_mount = "mounting a file system needs root";
-    } else if (unshare(CLONE_NEWNS) != 0 ||
-               mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-        settings.cannot_mount =
-            std::string("this machine refuses a mount namespace: ") + std::strerror(errno);
-    }
+    settings.cannot_mount = enter_mount_namespace();
     // The program runs in another folder: a relative path must not depend on it.
     for (std::string& word : settings.program_command) {
         if (word.find('/') != std::string::npos) {

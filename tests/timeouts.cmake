@@ -1,0 +1,69 @@
+# Every test's timeout, in seconds: a few times the longest it was measured
+# to take on two CPUs with its step's tests and other steps running beside
+# it, so that a hang fails within a minute or two instead of holding its step
+# for CTest's default of 1500 s. A slow build (instrumented, unoptimised or
+# under an emulator) runs the same test many times slower, and the short
+# sweep slices alone.
+if(VORN_INSTRUMENTED OR CMAKE_CROSSCOMPILING
+   OR NOT CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$")
+    set(VORN_SLOW_TESTS ON)
+else()
+    set(VORN_SLOW_TESTS OFF)
+endif()
+
+# Each GoogleTest case of the unit test programs, a test of its own.
+if(VORN_SLOW_TESTS)
+    set(VORN_UNIT_TEST_TIMEOUT 120)
+else()
+    set(VORN_UNIT_TEST_TIMEOUT 60)
+endif()
+
+# Every other test: a regular expression its name matches, its timeout in an
+# optimised native build and in a slow one. The first row a name matches
+# holds; a test that matches none stops the configure.
+set(vorn_test_timeouts
+    "^tests\\.none_ran_fails$          60   120"
+    "^program\\.                       60   120"
+    "^sweep\\.[a-z]+\\.quick\\.        60     -"
+    "^sweep\\.counter\\.win[^.]*\\.   120     -"
+    "^sweep\\.                        240   240"
+    "^run\\.(posix|elsewhere)$         90   600"
+    "^wine\\.                         120     -"
+    "^(win32|win64)\\.image$           60     -"
+    "^run\\.(win32|win64)$            120     -"
+    "^(platform|memory)\\.            60     -"
+    "^(win32|win64)\\.build_types$    300     -"
+    "^win-arm64\\.image$               60     -"
+    "^run\\.win-arm64$                300     -"
+    "^win-arm64\\.differential$       600     -"
+    "^man\\.lint$                      60   120"
+    "^package\\.version$               60   120"
+    "^package\\.(deb|rpm)$            120   600"
+    "^package\\.zip                   120     -"
+    "^package\\.(folders|settings)$   300     -"
+    "^package\\.reproducible$         600     -")
+
+# Gives every test of this folder the timeout of the first row it matches.
+function(vorn_set_test_timeouts)
+    get_property(tests DIRECTORY PROPERTY TESTS)
+    foreach(test IN LISTS tests)
+        set(timeout "")
+        foreach(row IN LISTS vorn_test_timeouts)
+            string(REGEX REPLACE " +" ";" row "${row}")
+            list(GET row 0 pattern)
+            if(test MATCHES "${pattern}")
+                if(VORN_SLOW_TESTS)
+                    list(GET row 2 timeout)
+                else()
+                    list(GET row 1 timeout)
+                endif()
+                break()
+            endif()
+        endforeach()
+        if(NOT timeout MATCHES "^[0-9]+$")
+            message(FATAL_ERROR "the test ${test} has no timeout for this build in "
+                "${CMAKE_CURRENT_FUNCTION_LIST_FILE}")
+        endif()
+        set_tests_properties(${test} PROPERTIES TIMEOUT ${timeout})
+    endforeach()
+endfunction()

@@ -6,8 +6,8 @@
 #   scripts/test.sh --list     the steps, what each does and what it waits for
 #
 # The packages step runs first, alone, and a failure there stops the command
-# with its cause. The other steps then run side by side, one at once for
-# every four CPUs (at least one), each taken in the order of the list once
+# with its cause. The other steps then run side by side, one for every four
+# CPUs and at least two at once, each taken in the order of the list once
 # the steps it waits for have ended, whatever they gave; CTest runs each
 # step's tests on every CPU, or as many at once as CTEST_PARALLEL_LEVEL says.
 # The command prints a line when a step starts and when it ends, says what is
@@ -17,17 +17,18 @@
 set -uo pipefail
 cd "$(dirname "$0")/.." || exit 1
 
-# NAME|STEPS IT WAITS FOR|COMMAND|WHAT IT DOES, the fastest answers first and
-# the steps the longest one waits for before the rest.
+# NAME|STEPS IT WAITS FOR|COMMAND|WHAT IT DOES, the fastest answers first,
+# then the steps the longest one waits for (the ARM64 root first, which waits
+# on the network more than on the CPUs), then the rest.
 steps=(
     "packages||scripts/install-packages.sh|installs the Debian packages the tests use, where missing (which needs root)"
     "paths||scripts/check-paths.sh|checks that every file the documents and comments name exists"
     "example||scripts/run-example.sh|builds the program alone and runs it on the bundled example"
+    "arm64-wine||scripts/arm64-wine-root.sh build/arm64-wine-root|makes the ARM64 Debian root that runs Wine for ARM64 (as root)"
     "quick||cmake --workflow --preset quick|the quick loop: the optimised build, its unit tests, its runs of the program and short sweep slices"
     "win32||cmake --workflow --preset win32|builds the x86 Windows program and its tests"
     "win64||cmake --workflow --preset win64|builds the x86-64 Windows program and its tests"
     "win-arm64||cmake --workflow --preset win-arm64|builds the ARM64 Windows program"
-    "arm64-wine||scripts/arm64-wine-root.sh build/arm64-wine-root|makes the ARM64 Debian root that runs Wine for ARM64 (as root)"
     "release-and-windows|quick win32 win64 win-arm64 arm64-wine|cmake --workflow --preset release-and-windows|the optimised build's other tests (whole sweeps, packages), with the Windows builds' under Wine"
     "style||scripts/check-style.sh|clang-format, clang-tidy and shellcheck"
     "sanitize||cmake --workflow --preset sanitize|a debug build's tests under AddressSanitizer and UndefinedBehaviorSanitizer"
@@ -74,6 +75,7 @@ fi
 
 cpus=$(nproc)
 at_once=$(((cpus + 3) / 4))
+[ "$at_once" -ge 2 ] || at_once=2
 export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$cpus}
 logs=build/test-logs
 rm -rf "$logs"

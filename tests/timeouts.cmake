@@ -11,23 +11,21 @@ else()
     set(VORN_SLOW_TESTS OFF)
 endif()
 
-# Each GoogleTest case of the unit test programs, a test of its own.
-if(VORN_SLOW_TESTS)
-    set(VORN_UNIT_TEST_TIMEOUT 120)
-else()
-    set(VORN_UNIT_TEST_TIMEOUT 60)
-endif()
+# Each GoogleTest case of the unit test programs, a test of its own, in any
+# build: the longest takes about 5 s under qemu or the sanitizers.
+set(VORN_UNIT_TEST_TIMEOUT 60)
 
 # Every other test: a regular expression its name matches, its timeout in an
 # optimised native build and in a slow one. The first row a name matches
-# holds; a test that matches none stops the configure.
+# holds; a test that matches none, or one registered where its row says "-",
+# stops the configure.
 set(vorn_test_timeouts
     "^tests\\.none_ran_fails$          60   120"
     "^program\\.                       60   120"
     "^sweep\\.[a-z]+\\.quick\\.        60     -"
     "^sweep\\.counter\\.win[^.]*\\.   120     -"
-    "^sweep\\.                        240   240"
-    "^run\\.(posix|elsewhere)$         90   600"
+    "^sweep\\.                        180    60"
+    "^run\\.(posix|elsewhere)$         60   180"
     "^wine\\.                         120     -"
     "^(win32|win64)\\.image$           60     -"
     "^run\\.(win32|win64)$            120     -"

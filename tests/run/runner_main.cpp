@@ -29,6 +29,11 @@ bool write_whole(const char* path, const std::string& text) {
     return close(file) == 0 && written;
 }
 
+// What the machine refused, and the error it gave.
+std::string refused(const char* what) {
+    return std::string("this machine refuses ") + what + ": " + std::strerror(errno);
+}
+
 // Moves this process into a mount namespace of its own, so that every mount
 // it makes dies with it, and gives why it cannot, or nothing. A plain user
 // first enters a user namespace of its own, where it keeps its user and
@@ -38,22 +43,18 @@ std::string enter_mount_namespace() {
         const std::string uid = std::to_string(geteuid());
         const std::string gid = std::to_string(getegid());
         if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) {
-            return std::string("mounting a file system needs root or a user namespace, "
-                               "which this machine refuses: ") +
-                   std::strerror(errno);
+            return refused("a plain user the user namespace that mounting needs without root");
         }
         if (!write_whole("/proc/self/setgroups", "deny") ||
             !write_whole("/proc/self/uid_map", uid + " " + uid + " 1") ||
             !write_whole("/proc/self/gid_map", gid + " " + gid + " 1")) {
-            return std::string("this machine refuses to map the user into its namespace: ") +
-                   std::strerror(errno);
+            return refused("to map the user into its user namespace");
         }
     } else if (unshare(CLONE_NEWNS) != 0) {
-        return std::string("this machine refuses a mount namespace: ") + std::strerror(errno);
+        return refused("a mount namespace");
     }
     if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-        return std::string("this machine refuses a private mount namespace: ") +
-               std::strerror(errno);
+        return refused("to make the mount namespace private");
     }
     return {};
 }

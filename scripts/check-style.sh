@@ -9,8 +9,13 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-git ls-files '*.cpp' '*.h' '*.c' | xargs clang-format --dry-run --Werror
-echo "every file is formatted"
+# Each check runs whatever an earlier one found.
+status=0
+if git ls-files '*.cpp' '*.h' '*.c' | xargs clang-format --dry-run --Werror; then
+    echo "every file is formatted"
+else
+    status=1
+fi
 
 # Every file named *.sh or starting with a shell's #! line.
 scripts=()
@@ -19,8 +24,11 @@ while IFS= read -r -d '' file; do
         scripts+=("$file")
     fi
 done < <(git ls-files -z)
-shellcheck -- "${scripts[@]}"
-echo "shellcheck finds nothing in the ${#scripts[@]} shell scripts"
+if shellcheck -- "${scripts[@]}"; then
+    echo "shellcheck finds nothing in the ${#scripts[@]} shell scripts"
+else
+    status=1
+fi
 
 cmake --preset release -B build/style/release >/dev/null
 cmake --preset win32 -B build/style/win32 >/dev/null
@@ -53,7 +61,7 @@ mapfile -t native < <(git ls-files 'src/*.cpp' 'testing/*.cpp' 'tests/*.cpp' |
 mapfile -t windows < <(git ls-files 'src/*_win32.cpp' 'tests/windows/*.cpp')
 # The program's own compile commands carry GCC's -specs for musl, which clang
 # does not take.
-tidy build/style/release "${native[@]}" -- -extra-arg=-Wno-unused-command-line-argument
+tidy build/style/release "${native[@]}" -- -extra-arg=-Wno-unused-command-line-argument || status=1
 
 # The Windows build's compiler, as its target facts name it, gives the target
 # and its headers.
@@ -65,5 +73,6 @@ while read -r folder; do
 done < <("$compiler" -E -x c++ -v - </dev/null 2>&1 |
          sed -n '/#include <...> search starts here:/,/End of search list./s/^ //p')
 tidy build/style/win32 "${windows[@]}" -- -extra-arg=--target="$("$compiler" -dumpmachine)" \
-    "${mingw_includes[@]}"
+    "${mingw_includes[@]}" || status=1
+[ "$status" -eq 0 ] || exit 1
 echo "clang-tidy finds nothing in src/, testing/ or tests/"

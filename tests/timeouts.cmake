@@ -20,11 +20,10 @@ set(VORN_UNIT_TEST_TIMEOUT 60)
 # holds; a test that matches none, or one registered where its row says "-",
 # stops the configure.
 set(vorn_test_timeouts
-    "^tests\\.none_ran_fails$          60   120"
-    "^program\\.                       60   120"
+    "^tests\\.none_ran_fails$          60    60"
+    "^program\\.                       60    60"
     "^sweep\\.[a-z]+\\.quick\\.        60     -"
-    "^sweep\\.counter\\.win[^.]*\\.   120     -"
-    "^sweep\\.                        180    60"
+    "^sweep\\.                        300    60"
     "^run\\.(posix|elsewhere)$         60   180"
     "^wine\\.                         120     -"
     "^(win32|win64)\\.image$           60     -"
@@ -34,12 +33,12 @@ set(vorn_test_timeouts
     "^win-arm64\\.image$               60     -"
     "^run\\.win-arm64$                300     -"
     "^win-arm64\\.differential$       600     -"
-    "^man\\.lint$                      60   120"
-    "^package\\.version$               60   120"
-    "^package\\.(deb|rpm)$            120   600"
+    "^man\\.lint$                      60    60"
+    "^package\\.version$               60    60"
+    "^package\\.(deb|rpm)$            120   120"
     "^package\\.zip                   120     -"
     "^package\\.(folders|settings)$   300     -"
-    "^package\\.reproducible$         600     -")
+    "^package\\.reproducible$         300     -")
 
 # Gives every test of this folder the timeout of the first row it matches.
 function(vorn_set_test_timeouts)

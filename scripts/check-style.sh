@@ -43,7 +43,7 @@ tidy() {
         shift
     done
     shift
-    /usr/bin/python3 - "$database/compile_commands.json" "$PWD" "${files[@]}" <<'EOF'
+    /usr/bin/python3 - "$database/compile_commands.json" "$PWD" "${files[@]}" <<'EOF' || return 1
 import json, sys
 built = {entry["file"] for entry in json.load(open(sys.argv[1]))}
 missing = [name for name in sys.argv[3:] if f"{sys.argv[2]}/{name}" not in built]

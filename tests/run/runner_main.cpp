@@ -43,6 +43,12 @@ std::string enter_mount_namespace() {
         const std::string uid = std::to_string(geteuid());
         const std::string gid = std::to_string(getegid());
         if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) {
+            if (errno == EINVAL) {
+                // Only a process of one thread may enter a user namespace.
+                return "mounting a file system needs root or a user namespace, which this "
+                       "process cannot enter: it has threads of its own (an emulator's, "
+                       "under qemu-user)";
+            }
             return refused("a plain user the user namespace that mounting needs without root");
         }
         if (!write_whole("/proc/self/setgroups", "deny") ||

@@ -69,7 +69,7 @@ else
             [ "${names[$i]}" = "$wanted" ] && found=$i
         done
         [ -n "$found" ] || { echo "$0: no step is named $wanted (see $0 --list)" >&2; usage; }
-        [ "$found" -eq 0 ] || selected+=("$found")
+        [[ " ${selected[*]} " == *" $found "* ]] || selected+=("$found")
     done
 fi
 
@@ -101,7 +101,9 @@ start() {
         setsid "${command[@]}" </dev/null >"$logs/$name.log" 2>&1 &
         echo $! >"$logs/.state/$name.pid"
         wait $!
-        echo $? >"$logs/.state/$name.status"
+        status=$?
+        rm "$logs/.state/$name.pid"
+        echo "$status" >"$logs/.state/$name.status"
     ) &
 }
 

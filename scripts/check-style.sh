@@ -53,7 +53,9 @@ EOF
     for file in "${files[@]}"; do
         patterns+=("^$(printf '%s' "$PWD/$file" | sed 's/[][\.*^$+?(){}|]/\\&/g')\$")
     done
-    run-clang-tidy -p "$database" -quiet "$@" "${patterns[@]}"
+    # As many at once as this process has CPUs, which run-clang-tidy would
+    # count on the whole machine.
+    run-clang-tidy -j "$(nproc)" -p "$database" -quiet "$@" "${patterns[@]}"
 }
 
 mapfile -t native < <(git ls-files 'src/*.cpp' 'testing/*.cpp' 'tests/*.cpp' |

@@ -1,7 +1,7 @@
 # Every test's timeout, in seconds: a few times the longest it was measured
 # to take on two CPUs with its step's tests and other steps running beside
-# it, so that a hang fails within a minute or two instead of holding its step
-# for CTest's default of 1500 s. A slow build (instrumented, unoptimised or
+# it: a hang in the quick loop fails its test within a minute, and no test
+# holds its step for CTest's default of 1500 s. A slow build (instrumented, unoptimised or
 # under an emulator) runs the same test many times slower, and the short
 # sweep slices alone.
 if(VORN_INSTRUMENTED OR CMAKE_CROSSCOMPILING

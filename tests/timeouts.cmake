@@ -1,15 +1,8 @@
 # Every test's timeout, in seconds: a few times the longest it was measured
 # to take on two CPUs with its step's tests and other steps running beside
 # it: a hang in the quick loop fails its test within a minute, and no test
-# holds its step for CTest's default of 1500 s. A slow build (instrumented, unoptimised or
-# under an emulator) runs the same test many times slower, and the short
-# sweep slices alone.
-if(VORN_INSTRUMENTED OR CMAKE_CROSSCOMPILING
-   OR NOT CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$")
-    set(VORN_SLOW_TESTS ON)
-else()
-    set(VORN_SLOW_TESTS OFF)
-endif()
+# holds its step for CTest's default of 1500 s. A slow build
+# (VORN_SLOW_TESTS) runs the same test many times slower.
 
 # Each GoogleTest case of the unit test programs, a test of its own, in any
 # build: the longest takes about 5 s under qemu or the sanitizers.

@@ -20,6 +20,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Writes the text in one write, as a map file of /proc takes it, and says
+// whether all of it was taken; errno says why not.
 bool write_whole(const char* path, const std::string& text) {
     const int file = open(path, O_WRONLY | O_CLOEXEC);
     if (file < 0) {

@@ -6,12 +6,13 @@
 # and the chroot need it, and since qemu runs the root's programs through
 # binfmt_misc, which this registers for aarch64 where it is not yet.
 #   scripts/arm64-wine-root.sh ROOT
-# Where the machine refuses, ROOT.why says why, for the test to skip with.
+# Where the machine refuses, ROOT.why says why, for the test to skip with,
+# and the script exits with 77, the test command's code for a step skipped.
 set -euo pipefail
 root=${1:?usage: $0 ROOT}
 refused() {
     echo "$1" | tee "$root.why" >&2
-    exit 0
+    exit 77
 }
 mkdir -p "$(dirname "$root")"
 rm -f "$root.why"

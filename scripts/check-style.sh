@@ -9,12 +9,24 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# Each check runs whatever an earlier one found.
+# Each check runs whatever an earlier one found; the output of each one that
+# failed is kept, so that the end can say which failed, with their first
+# findings, where a pass's own lines would bury them.
 status=0
-if git ls-files '*.cpp' '*.h' '*.c' | xargs clang-format --dry-run --Werror; then
+found=$(mktemp -d)
+trap 'rm -rf "$found"' EXIT
+failed() {
+    status=1
+    printf '%s\n' "$1" >>"$found/checkers"
+}
+findings() {
+    tee -a "$found/$1"
+}
+
+if git ls-files '*.cpp' '*.h' '*.c' | xargs clang-format --dry-run --Werror 2>&1 | findings clang-format; then
     echo "every file is formatted"
 else
-    status=1
+    failed clang-format
 fi
 
 # Every file named *.sh or starting with a shell's #! line.
@@ -24,10 +36,10 @@ while IFS= read -r -d '' file; do
         scripts+=("$file")
     fi
 done < <(git ls-files -z)
-if shellcheck -- "${scripts[@]}"; then
+if shellcheck -f gcc -- "${scripts[@]}" 2>&1 | findings shellcheck; then
     echo "shellcheck finds nothing in the ${#scripts[@]} shell scripts"
 else
-    status=1
+    failed shellcheck
 fi
 
 cmake --preset release -B build/style/release >/dev/null
@@ -43,7 +55,7 @@ tidy() {
         shift
     done
     shift
-    /usr/bin/python3 - "$database/compile_commands.json" "$PWD" "${files[@]}" <<'EOF' || return 1
+    /usr/bin/python3 - "$database/compile_commands.json" "$PWD" "${files[@]}" <<'EOF' 2>&1 | findings clang-tidy || return 1
 import json, sys
 built = {entry["file"] for entry in json.load(open(sys.argv[1]))}
 missing = [name for name in sys.argv[3:] if f"{sys.argv[2]}/{name}" not in built]
@@ -55,7 +67,7 @@ EOF
     done
     # As many at once as this process has CPUs, which run-clang-tidy would
     # count on the whole machine.
-    run-clang-tidy -j "$(nproc)" -p "$database" -quiet "$@" "${patterns[@]}"
+    run-clang-tidy -j "$(nproc)" -p "$database" -quiet "$@" "${patterns[@]}" 2>&1 | findings clang-tidy
 }
 
 mapfile -t native < <(git ls-files 'src/*.cpp' 'testing/*.cpp' 'tests/*.cpp' |
@@ -63,7 +75,7 @@ mapfile -t native < <(git ls-files 'src/*.cpp' 'testing/*.cpp' 'tests/*.cpp' |
 mapfile -t windows < <(git ls-files 'src/*_win32.cpp' 'tests/windows/*.cpp')
 # The program's own compile commands carry GCC's -specs for musl, which clang
 # does not take.
-tidy build/style/release "${native[@]}" -- -extra-arg=-Wno-unused-command-line-argument || status=1
+tidy build/style/release "${native[@]}" -- -extra-arg=-Wno-unused-command-line-argument || failed clang-tidy
 
 # The Windows build's compiler, as its target facts name it, gives the target
 # and its headers.
@@ -75,6 +87,16 @@ while read -r folder; do
 done < <("$compiler" -E -x c++ -v - </dev/null 2>&1 |
          sed -n '/#include <...> search starts here:/,/End of search list./s/^ //p')
 tidy build/style/win32 "${windows[@]}" -- -extra-arg=--target="$("$compiler" -dumpmachine)" \
-    "${mingw_includes[@]}" || status=1
-[ "$status" -eq 0 ] || exit 1
+    "${mingw_includes[@]}" || failed clang-tidy
+if [ "$status" -ne 0 ]; then
+    echo
+    echo "The style check failed:"
+    while read -r checker; do
+        echo "--- $checker, its first findings:"
+        sed 's/\x1b\[[0-9;]*m//g' "$found/$checker" >"$found/plain"
+        { grep -E ': (warning|error):|does not compile' "$found/plain" || tail -n 5 "$found/plain"; } |
+            head -n 15 | sed 's/^/    /'
+    done < <(sort -u "$found/checkers")
+    exit 1
+fi
 echo "clang-tidy finds nothing in src/, testing/ or tests/"

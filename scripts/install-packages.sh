@@ -12,22 +12,28 @@
 #       and Wine (its i386 part and its 64-bit loader) to run them,
 #       lintian for the .deb, Debian's cross compilers for aarch64, s390x and
 #       i686 Linux (not g++-multilib, which conflicts with them), qemu's
-#       user-mode emulators to run what they build, and debootstrap for the
-#       ARM64 root that runs Wine for ARM64
+#       user-mode emulators to run what they build, debootstrap for the
+#       ARM64 root that runs Wine for ARM64, shellcheck for the shell scripts,
+#       git, binutils (objcopy, nm, readelf, ar, strip) and Debian's own
+#       /usr/bin/python3
 #   scripts/install-packages.sh --native  only what building the program and
 #       its manual page needs: musl-tools, against which the Linux program is
 #       linked, and lowdown, which makes the page from man/vorn.1.md
+#   scripts/install-packages.sh --list  prints the packages the tests use, one
+#       a line, for scripts/check-tools.sh, and installs nothing
 set -euo pipefail
 
 native=(cmake ninja-build g++ musl-tools lowdown)
 packages=("${native[@]}" libgtest-dev libbenchmark-dev valgrind hyperfine clang libclang-rt-14-dev llvm
           clang-format clang-tidy groff-base man-db zip unzip rpm rpmlint python3-debian python3-pefile strace lintian
           g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix mingw-w64-common lld wine wine32:i386 wine64
-          g++-aarch64-linux-gnu g++-s390x-linux-gnu g++-i686-linux-gnu qemu-user-static debootstrap)
+          g++-aarch64-linux-gnu g++-s390x-linux-gnu g++-i686-linux-gnu qemu-user-static debootstrap
+          shellcheck git binutils python3-minimal)
 case "${1:-}" in
     --native) packages=("${native[@]}") ;;
+    --list) printf '%s\n' "${packages[@]}"; exit 0 ;;
     "") ;;
-    *) echo "usage: $0 [--native]" >&2; exit 2 ;;
+    *) echo "usage: $0 [--native | --list]" >&2; exit 2 ;;
 esac
 
 missing=()

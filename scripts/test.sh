@@ -2,18 +2,24 @@
 # The test command: installs what is missing, then builds and runs every test
 # in the steps below.
 #   scripts/test.sh            every step
-#   scripts/test.sh STEP...    only the steps named (after packages)
+#   scripts/test.sh STEP...    the steps named, with every step they wait for
+#                              (so that none tests an old build), after packages
 #   scripts/test.sh --list     the steps, what each does and what it waits for
 #
 # The packages step runs first, alone, and a failure there stops the command
-# with its cause. The other steps then run side by side, one for every four
-# CPUs and at least two at once, each taken in the order of the list once
-# the steps it waits for have ended, whatever they gave; CTest runs each
-# step's tests on every CPU, or as many at once as CTEST_PARALLEL_LEVEL says.
+# with its cause; it prints what it installed and downloaded. The other steps
+# then run side by side, one for every four CPUs and at least two at once,
+# each taken in the order of the list once the steps it waits for have
+# ended, whatever they gave; CTest runs each step's tests on every CPU, or as
+# many at once as CTEST_PARALLEL_LEVEL says. A step that exits with 77 did
+# nothing because the machine refuses it, and its last line says why.
 # The command prints a line when a step starts and when it ends, says what is
 # still running whenever it has printed nothing for 30 s, and ends with a
-# table of the steps and the tests that failed; it exits 1 if any step
-# failed. Each step's output is kept in build/test-logs/STEP.log.
+# table of the steps, the cases each skipped grouped by their reason, and,
+# for each step that failed, the lines that say why; it exits 1 if any step
+# failed. Each step's output is kept in build/test-logs/STEP.log, which only
+# a new run of that step replaces. An interrupt stops every step, with every
+# process a step started, the Wine servers among them.
 set -uo pipefail
 cd "$(dirname "$0")/.." || exit 1
 
@@ -22,6 +28,7 @@ cd "$(dirname "$0")/.." || exit 1
 # on the network more than on the CPUs), then the rest.
 steps=(
     "packages||scripts/install-packages.sh|installs the Debian packages the tests use, where missing (which needs root)"
+    "tools||scripts/check-tools.sh|checks that every program the tests run comes from a package scripts/install-packages.sh installs"
     "paths||scripts/check-paths.sh|checks that every file the documents and comments name exists"
     "example||scripts/run-example.sh|builds the program alone and runs it on the bundled example"
     "arm64-wine||scripts/arm64-wine-root.sh build/arm64-wine-root|makes the ARM64 Debian root that runs Wine for ARM64 (as root)"
@@ -62,15 +69,22 @@ if [ "${1:-}" = --list ]; then
 elif [ $# -eq 0 ]; then
     selected=("${!names[@]}")
 else
-    selected=(0)
-    for wanted in "$@"; do
+    # The steps named and, before them, every step they wait for, in the
+    # order of the list.
+    wanted=("$@")
+    for ((k = 0; k < ${#wanted[@]}; k++)); do
         found=
         for i in "${!names[@]}"; do
-            [ "${names[$i]}" = "$wanted" ] && found=$i
+            [ "${names[$i]}" = "${wanted[$k]}" ] && found=$i
         done
-        [ -n "$found" ] || { echo "$0: no step is named $wanted (see $0 --list)" >&2; usage; }
-        [[ " ${selected[*]} " == *" $found "* ]] || selected+=("$found")
+        [ -n "$found" ] || { echo "$0: no step is named ${wanted[$k]} (see $0 --list)" >&2; usage; }
+        read -ra more <<<"${waits[$found]}"
+        wanted+=("${more[@]}")
     done
+    for i in "${!names[@]}"; do
+        [ "$i" -eq 0 ] || [[ " ${wanted[*]} " == *" ${names[$i]} "* ]] && selected+=("$i")
+    done
+    [ ${#selected[@]} -gt $(($# + 1)) ] && echo "with the steps they wait for, and packages: ${#selected[@]} steps"
 fi
 
 cpus=$(nproc)
@@ -78,11 +92,20 @@ at_once=$(((cpus + 3) / 4))
 [ "$at_once" -ge 2 ] || at_once=2
 export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$cpus}
 logs=build/test-logs
-rm -rf "$logs"
-mkdir -p "$logs/.state"
+mkdir -p "$logs"
+rm -rf "$logs/.state"
+mkdir "$logs/.state"
+for i in "${selected[@]}"; do
+    rm -f "$logs/${names[$i]}.log"
+done
+# Every process a step starts carries this mark in its environment, so that
+# an interrupt finds also those that left the step's session (a wineserver).
+VORN_TEST_RUN=$$.$RANDOM$RANDOM
+export VORN_TEST_RUN
 began=$SECONDS
 last_said=$SECONDS
 declare -A state=() since=() took=() result=()
+source scripts/test-summary.sh
 
 say() {
     printf '%s\n' "$*"
@@ -119,10 +142,20 @@ collect() {
         took[$i]=$((SECONDS - since[$i]))
         if [ "$status" -eq 0 ]; then
             result[$i]=passed
+        elif [ "$status" -eq 77 ]; then
+            result[$i]=skipped
+            tail -n 1 "$logs/$name.log" >"$logs/.state/$name.why"
         else
             result[$i]="failed ($status)"
         fi
-        say "=== $name: ${result[$i]} in ${took[$i]} s"
+        # Read now: a later step may test in the same build and replace what
+        # CTest kept of this one.
+        skipped_cases "$logs/$name.log" >"$logs/.state/$name.skips"
+        local why=${result[$i]} count
+        [ "${result[$i]}" = skipped ] && why="skipped: $(<"$logs/.state/$name.why")"
+        count=$(awk '{ n += $1 } END { print n + 0 }' "$logs/.state/$name.skips")
+        [ "$count" -gt 0 ] && why="$why, $count cases skipped"
+        say "=== $name: $why in ${took[$i]} s"
     done
 }
 
@@ -145,13 +178,30 @@ ready() {
     done
 }
 
+# The processes of this run, by the mark in their environment.
+# shellcheck disable=SC2317 # the trap's function calls it
+marked() {
+    grep -lsxzF "VORN_TEST_RUN=$VORN_TEST_RUN" /proc/[0-9]*/environ | cut -d/ -f3 | grep -vx "$$" || true
+}
+
 # shellcheck disable=SC2317 # the trap calls it
 stop_all() {
-    local pid
+    local pid left
+    trap '' INT TERM
     for pid in "$logs"/.state/*.pid; do
         [ -e "$pid" ] && kill -TERM -- "-$(<"$pid")" 2>/dev/null
     done
-    echo "interrupted: the steps still running were stopped" >&2
+    # Then what outlived its session: a wineserver, Wine's services, the
+    # ARM64 root's under qemu. They get a moment to end as asked.
+    for _ in 1 2 3 4 5; do
+        mapfile -t left < <(marked)
+        [ ${#left[@]} -eq 0 ] && break
+        kill -TERM "${left[@]}" 2>/dev/null
+        sleep 1
+    done
+    mapfile -t left < <(marked)
+    [ ${#left[@]} -gt 0 ] && kill -KILL "${left[@]}" 2>/dev/null
+    echo "interrupted: the steps still running were stopped, with every process they started" >&2
     exit 130
 }
 trap stop_all INT TERM
@@ -184,13 +234,24 @@ run_steps() {
 }
 
 print_table() {
-    local i
-    printf '\n%-20s %-12s %6s\n' step result time
+    local i name count
+    printf '\n%-20s %-12s %6s %s\n' step result time "cases skipped"
     for i in "${selected[@]}"; do
         [ -n "${result[$i]:-}" ] || continue
-        printf '%-20s %-12s %4d s\n' "${names[$i]}" "${result[$i]}" "${took[$i]}"
+        name=${names[$i]}
+        count=$(awk '{ n += $1 } END { print n + 0 }' "$logs/.state/$name.skips")
+        printf '%-20s %-12s %4d s %s\n' "$name" "${result[$i]}" "${took[$i]}" "$count"
     done
     printf '%-20s %-12s %4d s\n' all "" $((SECONDS - began))
+    for i in "${selected[@]}"; do
+        name=${names[$i]}
+        if [ "${result[$i]:-}" = skipped ]; then
+            printf '\n%s did nothing: %s\n' "$name" "$(<"$logs/.state/$name.why")"
+        fi
+        [ -s "$logs/.state/$name.skips" ] || continue
+        printf '\n%s skipped, by reason:\n' "$name"
+        sed 's/^ *\([0-9]*\) /  \1 × /' "$logs/.state/$name.skips"
+    done
 }
 
 say "Running ${#selected[@]} steps, up to $at_once at once on $cpus CPUs, CTest with $CTEST_PARALLEL_LEVEL tests at once"
@@ -201,23 +262,22 @@ if [ "${result[0]}" != passed ]; then
     tail -n 15 "$logs/packages.log"
     exit 1
 fi
+# What the packages cost, as apt reckoned it.
+grep -E '^[0-9]+ upgraded, |^Need to get |^After this operation' "$logs/packages.log" | sed 's/^/    /'
+
 # Every tool a test needs is now installed: a test that finds one missing
 # fails rather than skips.
 export VORN_REQUIRE_TOOLS=1
 run_steps "${selected[@]:1}"
 
 print_table
+printf '\nbuild/ now takes %s\n' "$(du -sh build 2>/dev/null | cut -f1)"
 failed=0
 for i in "${selected[@]}"; do
-    [ "${result[$i]}" = passed ] && continue
+    case "${result[$i]}" in passed | skipped) continue ;; esac
     failed=1
     log="$logs/${names[$i]}.log"
-    printf '\n%s failed; its output is in %s.\n' "${names[$i]}" "$log"
-    # CTest lists the tests that failed; for anything else, the step's last lines.
-    if grep -q '^The following tests FAILED:' "$log"; then
-        sed -n '/^The following tests FAILED:/,/^Errors while running CTest/p' "$log" | grep -v '^Errors'
-    else
-        tail -n 15 "$log"
-    fi
+    printf '\n%s failed; its output is in %s. Why:\n' "${names[$i]}" "$log"
+    failure_cause "$log"
 done
 exit "$failed"

@@ -4,7 +4,9 @@
 # failure_cause LOG: the lines that say why the step whose output LOG holds
 # failed. For each test CTest reports failed, its own output: the failure
 # messages of its GoogleTest cases, or its last lines; for a build that
-# stopped, the failed command and the errors after it; else the log's end.
+# stopped, the failed command and the errors after it; for a script that
+# ends with its own account ("The style check failed:" and what follows),
+# that account; else the log's end.
 failure_cause() {
     local log=$1
     if grep -E '^ *[0-9]+/[0-9]+ Test +#[0-9]+: .*\*\*\*' "$log" | grep -qv '\*\*\*Skipped'; then
@@ -41,6 +43,8 @@ failure_cause() {
             END { flush() }' "$log"
     elif grep -q '^FAILED: ' "$log"; then
         sed -n '/^FAILED: /,$p' "$log" | grep -v '^\[[0-9]*/[0-9]*\] ' | head -n 30
+    elif grep -qE '^The [a-z ]+ failed:$' "$log"; then
+        tac "$log" | sed -E '/^The [a-z ]+ failed:$/q' | tac
     else
         tail -n 15 "$log"
     fi

@@ -13,6 +13,8 @@
 #   where this machine lets root arrange it, on a tmpfs and as another user.
 #   Every variation this machine refuses is named.
 # The source package must hold exactly what git tracks, in vorn-VERSION/.
+# Each build's output follows in this test's own, and a build that fails
+# ends it with that build's error.
 # usage: check_reproducible.sh SOURCE_DIR [WINDOWS]
 set -euo pipefail
 source=$1 windows=${2:-}
@@ -36,32 +38,50 @@ fi
 # package, and with WINDOWS the Windows program and its .zip.
 cat >"$scratch/build.sh" <<BUILD
 set -euo pipefail
-cmake -S "\$1" -B "\$1/build/linux" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
-    >/dev/null
-cmake --build "\$1/build/linux" --target vorn vorn_documents >/dev/null
-(cd "\$1/build/linux" && cpack -G "DEB;TGZ" >/dev/null \
-    && cpack --config CPackSourceConfig.cmake >/dev/null)
+cmake -S "\$1" -B "\$1/build/linux" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+cmake --build "\$1/build/linux" --target vorn vorn_documents
+(cd "\$1/build/linux" && cpack -G "DEB;TGZ" && cpack --config CPackSourceConfig.cmake)
 # rpmbuild takes no path with a space: the RPM is made in a folder of its own.
 rpm_folder=\$(mktemp -d -p /tmp)
-(cd "\$1/build/linux" && cpack -G RPM -B "\$rpm_folder" >/dev/null)
+(cd "\$1/build/linux" && cpack -G RPM -B "\$rpm_folder")
 mv "\$rpm_folder"/*.rpm "\$1/build/linux/"
 rm -rf "\$rpm_folder"
 if [ -n "$windows" ]; then
     # Each Windows preset names its target; the build is the program alone.
     for preset in ${windows_presets[*]}; do
-        (cd "\$1" && cmake --preset "\$preset" -DBUILD_TESTING=OFF -DVORN_BENCHMARKS=OFF >/dev/null)
-        cmake --build "\$1/build/\$preset" --target vorn >/dev/null
-        (cd "\$1/build/\$preset" && cpack -G ZIP >/dev/null)
+        (cd "\$1" && cmake --preset "\$preset" -DBUILD_TESTING=OFF -DVORN_BENCHMARKS=OFF)
+        cmake --build "\$1/build/\$preset" --target vorn
+        (cd "\$1/build/\$preset" && cpack -G ZIP)
     done
 fi
 BUILD
+
+# logged WHICH COMMAND...: runs the build, its output indented into this
+# test's; where it fails, ends the test with the build's error: the failed
+# command and the compiler's words after it, or its last lines.
+logged() {
+    local which=$1 status=0
+    shift
+    "$@" >"$scratch/$which.log" 2>&1 || status=$?
+    echo "--- the $which build's output:"
+    sed 's/^/    /' "$scratch/$which.log"
+    [ "$status" -eq 0 ] && return
+    echo "--- the $which build failed with status $status:" >&2
+    if grep -q '^FAILED: ' "$scratch/$which.log"; then
+        sed -n '/^FAILED: /,$p' "$scratch/$which.log" | grep -v '^\[[0-9]*/[0-9]*\] ' | head -n 20 >&2
+    else
+        tail -n 20 "$scratch/$which.log" >&2
+    fi
+    fail "the $which build failed"
+}
 
 first="$scratch/first"
 mkdir "$first"
 tar -C "$source" --exclude=./build -cf - . | tar -C "$first" -xf -
 # Names that a source package must neither take for patterns nor let in.
 touch "$first/bench/counter_timing" "$first/README.md;notes" "$first/a \"quoted\" name"
-(umask 022 && export TZ=UTC && bash "$scratch/build.sh" "$first")
+first_build() (umask 022 && TZ=UTC bash "$scratch/build.sh" "$first")
+logged first first_build
 source_package="$first/build/linux/vorn-$version.tar.gz"
 expected=$(git -C "$first" ls-files | sed "s|^|vorn-$version/|" | sort)
 packed=$(tar -tzf "$source_package" | grep -v '/$' | sort)
@@ -122,9 +142,9 @@ echo "the second build: umask 077, TZ=Asia/Tokyo, LC_ALL=${locale:-C.UTF-8}, GZI
     [ ${#personality[@]} -gt 0 ] && echo ", the i686 personality")$(
     [ "$tmpfs" = yes ] && echo ", on a tmpfs")$([ -n "$user" ] && echo ", as user $user")"
 if [ "$tmpfs" = yes ]; then
-    unshare --mount bash "$scratch/second.sh"
+    logged second unshare --mount bash "$scratch/second.sh"
 else
-    bash "$scratch/second.sh"
+    logged second bash "$scratch/second.sh"
 fi
 
 for pattern in "${artefacts[@]}"; do

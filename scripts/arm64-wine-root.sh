@@ -17,14 +17,20 @@ refused() {
 mkdir -p "$(dirname "$root")"
 rm -f "$root.why"
 [ "$(id -u)" -eq 0 ] || refused "the ARM64 Wine root is made as root (debootstrap, chroot)"
+# binfmt_misc is mounted only for the registration, which the kernel keeps
+# once it is unmounted again: the script leaves no mount behind.
+mounted=no
 if [ ! -e /proc/sys/fs/binfmt_misc/register ]; then
     mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc 2>/dev/null \
         || refused "this machine refuses to mount binfmt_misc, through which qemu runs ARM64 programs"
+    mounted=yes
 fi
+registered=yes
 if [ ! -e /proc/sys/fs/binfmt_misc/qemu-aarch64 ]; then
-    cat /usr/lib/binfmt.d/qemu-aarch64.conf >/proc/sys/fs/binfmt_misc/register 2>/dev/null \
-        || refused "this machine refuses to register qemu-aarch64 with binfmt_misc"
+    cat /usr/lib/binfmt.d/qemu-aarch64.conf >/proc/sys/fs/binfmt_misc/register 2>/dev/null || registered=no
 fi
+[ "$mounted" = no ] || umount /proc/sys/fs/binfmt_misc
+[ "$registered" = yes ] || refused "this machine refuses to register qemu-aarch64 with binfmt_misc"
 if [ ! -x "$root/usr/lib/wine/wine64" ]; then
     rm -rf "$root"
     debootstrap --arch=arm64 --variant=minbase --include=wine,wine64 bookworm "$root" \

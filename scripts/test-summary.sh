@@ -62,7 +62,7 @@ skipped_cases() {
         # The names CTest did not run, then that build's own log of outputs.
         sed -n '/^The following tests did not run:/,/^$/s/^[[:space:]]*[0-9]* - \(.*\) (Skipped)$/\1/p' "$log" |
             awk '
-                NR == FNR { not_run["\"" $0 "\""] = 1; next }
+                FILENAME == "-" { not_run["\"" $0 "\""] = 1; next }
                 /^[0-9]+\/[0-9]+ Testing: / { test = $0; sub(/^[0-9]+\/[0-9]+ Testing: /, "", test); last = "" }
                 /^<end of output>$/ { if (("\"" test "\"") in not_run) print last; output = 0 }
                 output && NF { last = $0 }

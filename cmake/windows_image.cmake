@@ -23,9 +23,12 @@
 # Linux build that checks this
 # build's program reads them from windows_target.cmake in this build's folder.
 # The processor, as the COFF header and a manifest's assemblyIdentity name
-# it, the packages' system name, and the first Windows for it: Vista (6.0)
-# for x86 and x86-64, Windows 10 for ARM64, the first Windows on ARM64.
+# it, the packages' system name, the first Windows for it (Vista, 6.0, for x86
+# and x86-64, Windows 10 for ARM64, the first Windows on ARM64), and the copy
+# and fill the compiler may call: x86's string instructions, or plain C++.
+# This is the one place that tells the processors apart.
 set(VORN_WINDOWS_MAJOR_VERSION 6)
+set(memory_source memory_win32.cpp)
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^i[3-6]86$")
     set(VORN_WINDOWS_MACHINE 14c)
     set(VORN_WINDOWS_PROCESSOR x86)
@@ -39,6 +42,7 @@ elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|ARM64)$")
     set(VORN_WINDOWS_PROCESSOR arm64)
     set(VORN_WINDOWS_PACKAGE_SYSTEM win-arm64)
     set(VORN_WINDOWS_MAJOR_VERSION 10)
+    set(memory_source memory_portable.cpp)
 else()
     message(FATAL_ERROR "no Windows image is known for the processor ${CMAKE_SYSTEM_PROCESSOR}")
 endif()
@@ -75,7 +79,8 @@ set(VORN_MANIFEST ${PROJECT_BINARY_DIR}/vorn.exe.manifest)
 configure_file(${PROJECT_SOURCE_DIR}/src/report/vorn.exe.manifest ${VORN_MANIFEST} @ONLY)
 configure_file(${PROJECT_SOURCE_DIR}/src/report/resources_win32.rc.in
     ${PROJECT_BINARY_DIR}/resources_win32.rc @ONLY)
-target_sources(vorn PRIVATE ${PROJECT_BINARY_DIR}/resources_win32.rc)
+target_sources(vorn PRIVATE ${PROJECT_SOURCE_DIR}/src/report/${memory_source}
+    ${PROJECT_BINARY_DIR}/resources_win32.rc)
 set_property(SOURCE ${PROJECT_BINARY_DIR}/resources_win32.rc APPEND PROPERTY OBJECT_DEPENDS
     ${VORN_MANIFEST})
 

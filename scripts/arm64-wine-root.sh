@@ -17,6 +17,11 @@ refused() {
 mkdir -p "$(dirname "$root")"
 rm -f "$root.why"
 [ "$(id -u)" -eq 0 ] || refused "the ARM64 Wine root is made as root (debootstrap, chroot)"
+# Every run enters the root in a mount namespace of its own (unshare, as
+# tests/windows/arm64-wine.sh does), which a chroot whose / is no mount
+# point refuses.
+namespace=$(unshare --mount true 2>&1) \
+    || refused "this machine refuses the mount namespace each ARM64 run enters: $namespace"
 # binfmt_misc is mounted only for the registration, which the kernel keeps
 # once it is unmounted again: the script leaves no mount behind.
 mounted=no
@@ -40,6 +45,7 @@ fi
 # The prefix, made as every run enters the root: through its loader.
 if [ ! -f "$root/root/prefix/system.reg" ]; then
     VORN_ARM64_WINE_ROOT=$root "$(dirname "$0")/../tests/windows/arm64-wine.sh" \
-        "$root/usr/lib/wine/wine64" wineboot --init </dev/null >/dev/null 2>&1
+        "$root/usr/lib/wine/wine64" wineboot --init </dev/null >"$root.prefix.log" 2>&1 \
+        || { tail -n 20 "$root.prefix.log" >&2; echo "Wine for ARM64 made no prefix in $root" >&2; exit 1; }
 fi
 echo "Wine for ARM64 is ready in $root"

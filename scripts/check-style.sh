@@ -4,8 +4,9 @@
 # or when clang-tidy finds anything (.clang-tidy) in src/, testing/ or tests/.
 # clang-tidy runs through run-clang-tidy, on every CPU: the native files
 # through the release preset's compilation database, the Windows files
-# through the win32 preset's, for MinGW-w64's target and headers, each
-# configured in a folder of build/style/ that no other build uses.
+# through the first Windows build's preset's (scripts/windows-builds.sh), for
+# its compiler's target and headers, each configured in a folder of
+# build/style/ that no other build uses.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -43,7 +44,8 @@ else
 fi
 
 cmake --preset release -B build/style/release >/dev/null
-cmake --preset win32 -B build/style/win32 >/dev/null
+windows_build=$(scripts/windows-builds.sh | head -n 1)
+cmake --preset "$windows_build" -B build/style/windows >/dev/null
 
 # tidy DATABASE_FOLDER FILES... -- OPTIONS...: clang-tidy on each file, which
 # must be in the database (run-clang-tidy passes over one that is not).
@@ -79,14 +81,14 @@ tidy build/style/release "${native[@]}" -- -extra-arg=-Wno-unused-command-line-a
 
 # The Windows build's compiler, as its target facts name it, gives the target
 # and its headers.
-compiler=$(sed -n 's/^set(VORN_WINDOWS_CXX_COMPILER "\(.*\)")$/\1/p' build/style/win32/windows_target.cmake)
-[ -n "$compiler" ] || { echo "build/style/win32 names no compiler" >&2; exit 1; }
+compiler=$(sed -n 's/^set(VORN_WINDOWS_CXX_COMPILER "\(.*\)")$/\1/p' build/style/windows/windows_target.cmake)
+[ -n "$compiler" ] || { echo "build/style/windows names no compiler" >&2; exit 1; }
 mingw_includes=()
 while read -r folder; do
     mingw_includes+=("-extra-arg=-isystem$folder")
 done < <("$compiler" -E -x c++ -v - </dev/null 2>&1 |
          sed -n '/#include <...> search starts here:/,/End of search list./s/^ //p')
-tidy build/style/win32 "${windows[@]}" -- -extra-arg=--target="$("$compiler" -dumpmachine)" \
+tidy build/style/windows "${windows[@]}" -- -extra-arg=--target="$("$compiler" -dumpmachine)" \
     "${mingw_includes[@]}" || failed clang-tidy
 if [ "$status" -ne 0 ]; then
     echo

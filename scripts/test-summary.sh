@@ -14,7 +14,7 @@ failure_cause() {
             function flush(   i, from) {
                 if (name == "") return
                 while (lines > 0 && line[lines] == "") lines--
-                print "--- " name ":"
+                print "--- " name ":" (lines == 0 ? " it printed nothing" : "")
                 if (failures > 0) {
                     for (i = 1; i <= failures && i <= 40; i++) print "    " failure[i]
                 } else {

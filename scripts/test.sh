@@ -33,10 +33,15 @@ steps=(
     "example||scripts/run-example.sh|builds the program alone and runs it on the bundled example"
     "arm64-wine||scripts/arm64-wine-root.sh build/arm64-wine-root|makes the ARM64 Debian root that runs Wine for ARM64 (as root)"
     "quick||cmake --workflow --preset quick|the quick loop: the optimised build, its unit tests, its runs of the program and short sweep slices"
-    "win32||cmake --workflow --preset win32|builds the x86 Windows program and its tests"
-    "win64||cmake --workflow --preset win64|builds the x86-64 Windows program and its tests"
-    "win-arm64||cmake --workflow --preset win-arm64|builds the ARM64 Windows program"
-    "release-and-windows|quick win32 win64 win-arm64 arm64-wine|cmake --workflow --preset release-and-windows|the optimised build's other tests (whole sweeps, packages), with the Windows builds' under Wine"
+)
+# One step for each Windows build, as CMakePresets.json lists them.
+mapfile -t windows_builds < <(scripts/windows-builds.sh)
+[ ${#windows_builds[@]} -gt 0 ] || exit 1
+for build in "${windows_builds[@]}"; do
+    steps+=("$build||cmake --workflow --preset $build|builds the Windows program of the $build preset, and its tests where its target has them")
+done
+steps+=(
+    "release-and-windows|quick ${windows_builds[*]} arm64-wine|cmake --workflow --preset release-and-windows|the optimised build's other tests (whole sweeps, packages), with the Windows builds' under Wine"
     "style||scripts/check-style.sh|clang-format, clang-tidy and shellcheck"
     "sanitize||cmake --workflow --preset sanitize|a debug build's tests under AddressSanitizer and UndefinedBehaviorSanitizer"
     "clang||cmake --workflow --preset clang|an optimised Clang build with glibc, and its tests"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the program and its packages twice, as two packagers might, and
 # requires the same bytes of every artefact: the program, the .deb, the
-# .tar.gz, the .rpm and the source package, and with WINDOWS the Windows
-# program and its .zip.
+# .tar.gz, the .rpm and the source package, and, for each Windows build
+# folder given, that build's program and its .zip, built with the preset of
+# the folder's name.
 # - The first builds from a copy of the source tree with its git history and
 #   untracked files with awkward names lying about, under umask 022 in UTC,
 #   with SOURCE_DATE_EPOCH unset, so the packages take the last commit's date.
@@ -15,9 +16,14 @@
 # The source package must hold exactly what git tracks, in vorn-VERSION/.
 # Each build's output follows in this test's own, and a build that fails
 # ends it with that build's error.
-# usage: check_reproducible.sh SOURCE_DIR [WINDOWS]
+# usage: check_reproducible.sh SOURCE_DIR [WINDOWS_BUILD_DIR...]
 set -euo pipefail
-source=$1 windows=${2:-}
+source=$1
+shift
+windows_presets=()
+for build in "$@"; do
+    windows_presets+=("$(basename "$build")")
+done
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 . "$(dirname "$0")/package_checks.sh"
@@ -27,15 +33,12 @@ version=$(sed -n 's/^set(VORN_VERSION \([0-9.]*\) CACHE.*/\1/p' "$source/CMakeLi
 [ -n "$version" ] || fail "no version found in $source/CMakeLists.txt"
 artefacts=(build/linux/vorn build/linux/vorn_*.deb build/linux/vorn-*-Linux-*.tar.gz
            build/linux/vorn-*.rpm "build/linux/vorn-$version.tar.gz")
-windows_presets=(win32 win64 win-arm64)
-if [ -n "$windows" ]; then
-    for preset in "${windows_presets[@]}"; do
-        artefacts+=("build/$preset/vorn.exe" "build/$preset/vorn-*.zip")
-    done
-fi
+for preset in "${windows_presets[@]}"; do
+    artefacts+=("build/$preset/vorn.exe" "build/$preset/vorn-*.zip")
+done
 
 # The builds in a source tree: the program, the Linux packages and the source
-# package, and with WINDOWS the Windows program and its .zip.
+# package, and each Windows program and its .zip.
 cat >"$scratch/build.sh" <<BUILD
 set -euo pipefail
 cmake -S "\$1" -B "\$1/build/linux" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
@@ -46,14 +49,12 @@ rpm_folder=\$(mktemp -d -p /tmp)
 (cd "\$1/build/linux" && cpack -G RPM -B "\$rpm_folder")
 mv "\$rpm_folder"/*.rpm "\$1/build/linux/"
 rm -rf "\$rpm_folder"
-if [ -n "$windows" ]; then
-    # Each Windows preset names its target; the build is the program alone.
-    for preset in ${windows_presets[*]}; do
-        (cd "\$1" && cmake --preset "\$preset" -DBUILD_TESTING=OFF -DVORN_BENCHMARKS=OFF)
-        cmake --build "\$1/build/\$preset" --target vorn
-        (cd "\$1/build/\$preset" && cpack -G ZIP)
-    done
-fi
+# Each Windows preset names its target; the build is the program alone.
+for preset in ${windows_presets[*]}; do
+    (cd "\$1" && cmake --preset "\$preset" -DBUILD_TESTING=OFF -DVORN_BENCHMARKS=OFF)
+    cmake --build "\$1/build/\$preset" --target vorn
+    (cd "\$1/build/\$preset" && cpack -G ZIP)
+done
 BUILD
 
 # logged WHICH COMMAND...: runs the build, its output indented into this

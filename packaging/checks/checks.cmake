@@ -28,12 +28,13 @@ if(NOT VORN_INSTRUMENTED)
     endif()
 endif()
 # Each Windows build's .zip, as package.zip for the first build and
-# package.zip.SYSTEM for another.
+# package.zip.BUILD, by the build's folder, for another.
 function(vorn_add_zip_test build)
     include(${build}/windows_target.cmake)
     set(name package.zip)
     if(NOT build STREQUAL first_windows_build)
-        set(name package.zip.${VORN_WINDOWS_PACKAGE_SYSTEM})
+        get_filename_component(build_name ${build} NAME)
+        set(name package.zip.${build_name})
     endif()
     add_test(NAME ${name} COMMAND ${VORN_WINDOWS_LOADER_AVAILABLE} ${checks}/check_zip.sh ${build}
         ${PROJECT_SOURCE_DIR}
@@ -53,7 +54,7 @@ if(VORN_WINDOWS_BUILD_DIR)
     # The program and the packages of both systems, built twice elsewhere, are
     # the same bytes.
     add_test(NAME package.reproducible
-        COMMAND ${checks}/check_reproducible.sh ${PROJECT_SOURCE_DIR} windows)
+        COMMAND ${checks}/check_reproducible.sh ${PROJECT_SOURCE_DIR} ${VORN_WINDOWS_BUILD_DIR})
 endif()
 # A check skips with status 77, naming the tool it lacks.
 get_property(package_checks DIRECTORY PROPERTY TESTS)

@@ -35,7 +35,15 @@ if [ "${1:-}" = --available ]; then
     # them, and both end with the command. Two such commands at once would
     # share them: a test takes the root for itself (CTest's RESOURCE_LOCK).
     "$0" "$root/usr/lib/wine/wineserver" -p </dev/null >/dev/null 2>&1 || true
-    "$0" "$root/usr/lib/wine/wine64" wineboot </dev/null >/dev/null 2>&1
+    # Its words go to a file, which a service left running holds open.
+    said=$(mktemp)
+    if ! "$0" "$root/usr/lib/wine/wine64" wineboot </dev/null >"$said" 2>&1; then
+        cat "$said"
+        rm -f "$said"
+        echo "FAIL: Wine for ARM64 does not start in $root" >&2
+        exit 1
+    fi
+    rm -f "$said"
     status=0
     "$@" || status=$?
     "$0" "$root/usr/lib/wine/wineserver" -k </dev/null >/dev/null 2>&1 || true

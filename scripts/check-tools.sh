@@ -72,7 +72,10 @@ owner() {
 
 builtins=" $(compgen -b | tr '\n' ' ') $(compgen -k | tr '\n' ' ') "
 status=0 checked=0
-declare -A seen=()
+declare -A seen=() installs=()
+for package in "${installed[@]}"; do
+    installs[$package]=1
+done
 while IFS= read -r word; do
     [[ " $not_run " == *" $word "* || "$builtins" == *" $word "* ]] && continue
     # A path of the project's own, as a script names its fellows.
@@ -91,7 +94,7 @@ while IFS= read -r word; do
     checked=$((checked + 1))
     [ -n "${seen[$package]:-}" ] && continue
     seen[$package]=1
-    printf '%s\n' "${installed[@]}" | grep -qxF -- "$package" && continue
+    [ -n "${installs[$package]:-}" ] && continue
     case "$(dpkg-query -W -f='${Essential}/${Priority}' "$package")" in
         yes/* | */required) continue ;;
     esac

@@ -9,7 +9,7 @@
 # that account; else the log's end.
 failure_cause() {
     local log=$1
-    if grep -E '^ *[0-9]+/[0-9]+ Test +#[0-9]+: .*\*\*\*' "$log" | grep -qv '\*\*\*Skipped'; then
+    if awk '/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: .*\*\*\*/ && !/\*\*\*Skipped/ { found = 1 } END { exit !found }' "$log"; then
         awk '
             function flush(   i, from) {
                 if (name == "") return

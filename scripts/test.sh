@@ -19,7 +19,8 @@
 # for each step that failed, the lines that say why; it exits 1 if any step
 # failed. Each step's output is kept in build/test-logs/STEP.log, which only
 # a new run of that step replaces. An interrupt stops every step, with every
-# process a step started, the Wine servers among them.
+# process a step started, the Wine servers among them; so does a hang-up (the
+# terminal or the session that ran it gone).
 set -uo pipefail
 cd "$(dirname "$0")/.." || exit 1
 
@@ -192,7 +193,7 @@ marked() {
 # shellcheck disable=SC2317 # the trap calls it
 stop_all() {
     local pid left
-    trap '' INT TERM
+    trap '' HUP INT TERM
     for pid in "$logs"/.state/*.pid; do
         [ -e "$pid" ] && kill -TERM -- "-$(<"$pid")" 2>/dev/null
     done
@@ -209,7 +210,7 @@ stop_all() {
     echo "interrupted: the steps still running were stopped, with every process they started" >&2
     exit 130
 }
-trap stop_all INT TERM
+trap stop_all HUP INT TERM
 
 run_steps() {
     local i pending=("$@") left

@@ -132,6 +132,11 @@ start() {
         wait $!
         status=$?
         rm "$logs/.state/$name.pid"
+        # The CPU time of the step's processes, which are this shell's
+        # children: times itself runs here, not in a pipe's new process.
+        times >"$logs/.state/$name.times"
+        sed -n '2s/^\([0-9]*\)m\([0-9]*\).*s \([0-9]*\)m\([0-9]*\).*s$/\1 \2 \3 \4/p' \
+            "$logs/.state/$name.times" | awk '{ print $1 * 60 + $2 + $3 * 60 + $4 }' >"$logs/.state/$name.cpu"
         echo "$status" >"$logs/.state/$name.status"
     ) &
 }
@@ -241,14 +246,16 @@ run_steps() {
 
 print_table() {
     local i name count
-    printf '\n%-20s %-12s %6s %s\n' step result time "cases skipped"
+    printf '\n%-20s %-12s %6s %8s %s\n' step result time CPU "cases skipped"
     for i in "${selected[@]}"; do
         [ -n "${result[$i]:-}" ] || continue
         name=${names[$i]}
         count=$(awk '{ n += $1 } END { print n + 0 }' "$logs/.state/$name.skips")
-        printf '%-20s %-12s %4d s %s\n' "$name" "${result[$i]}" "${took[$i]}" "$count"
+        printf '%-20s %-12s %4d s %6s s %s\n' "$name" "${result[$i]}" "${took[$i]}" \
+            "$(cat "$logs/.state/$name.cpu" 2>/dev/null)" "$count"
     done
-    printf '%-20s %-12s %4d s\n' all "" $((SECONDS - began))
+    printf '%-20s %-12s %4d s %6s s\n' all "" $((SECONDS - began)) \
+        "$(cat "$logs"/.state/*.cpu 2>/dev/null | awk '{ n += $1 } END { print n + 0 }')"
     for i in "${selected[@]}"; do
         name=${names[$i]}
         if [ "${result[$i]:-}" = skipped ]; then

@@ -58,40 +58,56 @@ words() {
     done | grep -oE '[A-Za-z0-9_./+-]+' | sed 's/\.*$//' | sort -u
 }
 
-# The package that holds PATH, as dpkg knows it: under the path itself, its
-# other name across the merged /usr, or the file it links to.
-owner() {
-    local path=$1 candidate
-    for candidate in "$path" "${path/#\/usr\/bin\//\/bin\/}" "${path/#\/bin\//\/usr\/bin\/}" \
-                     "${path/#\/usr\/sbin\//\/sbin\/}" "${path/#\/sbin\//\/usr\/sbin\/}" \
-                     "$(realpath -- "$path")"; do
-        dpkg -S "$candidate" 2>/dev/null | grep -v '^diversion by' | sed -n '1s/[:,].*//p' | grep . && return
-    done
-    return 1
+# Every program the words name: WORD and its PATH, a line each.
+programs() {
+    local builtins word path
+    builtins=" $(compgen -b | tr '\n' ' ') $(compgen -k | tr '\n' ' ') "
+    while IFS= read -r word; do
+        [[ " $not_run " == *" $word "* || "$builtins" == *" $word "* ]] && continue
+        # A path of the project's own, as a script names its fellows.
+        [[ $word == */* && $word != /* ]] && continue
+        if [[ $word == /* ]]; then
+            { [ -f "$word" ] && [ -x "$word" ]; } || continue
+            path=$word
+        else
+            path=$(PATH=$system_path type -P -- "$word") || continue
+        fi
+        printf '%s\t%s\n' "$word" "$path"
+    done < <(words)
 }
 
-builtins=" $(compgen -b | tr '\n' ' ') $(compgen -k | tr '\n' ' ') "
-status=0 checked=0
-declare -A seen=() installs=()
+# The names dpkg may know a PATH by: itself, its other name across the
+# merged /usr, and the file it links to.
+other_names() {
+    local path=$1
+    printf '%s\n' "$path" "${path/#\/usr\/bin\//\/bin\/}" "${path/#\/bin\//\/usr\/bin\/}" \
+        "${path/#\/usr\/sbin\//\/sbin\/}" "${path/#\/sbin\//\/usr\/sbin\/}" "$(realpath -- "$path")"
+}
+
+mapfile -t found < <(programs)
+[ ${#found[@]} -gt 0 ] || { echo "no program found in the sources: is anything installed?" >&2; exit 1; }
+# One search of dpkg's lists for every name, which it reads whole each time.
+declare -A holder=() installs=() seen=()
+mapfile -t names < <(for entry in "${found[@]}"; do other_names "${entry#*$'\t'}"; done | sort -u)
+while IFS=$'\t' read -r packages path; do
+    holder[$path]=${packages%%[:,]*}
+done < <(dpkg -S "${names[@]}" 2>/dev/null | grep -v '^diversion by' | sed 's|: /|\t/|')
 for package in "${installed[@]}"; do
     installs[$package]=1
 done
-while IFS= read -r word; do
-    [[ " $not_run " == *" $word "* || "$builtins" == *" $word "* ]] && continue
-    # A path of the project's own, as a script names its fellows.
-    [[ $word == */* && $word != /* ]] && continue
-    if [[ $word == /* ]]; then
-        { [ -f "$word" ] && [ -x "$word" ]; } || continue
-        path=$word
-    else
-        path=$(PATH=$system_path type -P -- "$word") || continue
-    fi
-    if ! package=$(owner "$path"); then
+
+status=0
+for entry in "${found[@]}"; do
+    word=${entry%%$'\t'*} path=${entry#*$'\t'} package=
+    while IFS= read -r name; do
+        package=${holder[$name]:-}
+        [ -n "$package" ] && break
+    done < <(other_names "$path")
+    if [ -z "$package" ]; then
         echo "the tests run $word ($path), which no Debian package holds" >&2
         status=1
         continue
     fi
-    checked=$((checked + 1))
     [ -n "${seen[$package]:-}" ] && continue
     seen[$package]=1
     [ -n "${installs[$package]:-}" ] && continue
@@ -100,7 +116,6 @@ while IFS= read -r word; do
     esac
     echo "the tests run $word ($path), from the package $package, which scripts/install-packages.sh neither names nor needs" >&2
     status=1
-done < <(words)
-[ "$checked" -gt 0 ] || { echo "no program found in the sources: is anything installed?" >&2; exit 1; }
+done
 [ "$status" -eq 0 ] || exit 1
-echo "each of the $checked programs the sources name comes from a package scripts/install-packages.sh installs, or from one every Debian system has"
+echo "each of the ${#found[@]} programs the sources name comes from a package scripts/install-packages.sh installs, or from one every Debian system has"

@@ -10,7 +10,10 @@ seconds=${1:-60}
 cmake --preset fuzz
 cmake --build --preset fuzz
 
-# Both targets at once, each on a CPU of its own where there are two.
+# Both targets at once, each on a CPU of its own where there are two. They
+# run for a time, not for an amount of work, so they run at the lowest
+# priority: beside the test command's other steps they take only the CPU
+# that those leave, and alone they take it all.
 pids=()
 for target in read count; do
     corpus=build/fuzz/corpus/$target
@@ -18,7 +21,8 @@ for target in read count; do
     options=(-max_total_time="$seconds" -print_final_stats=1 -artifact_prefix=build/fuzz/"$target"-)
     [ "$target" = read ] && options+=(-dict=fuzz/read.dict -max_len=600)
     echo "fuzzing $target for $seconds s"
-    build/fuzz/fuzz/${target}_fuzz "${options[@]}" "$corpus" fuzz/corpus/$target 2>build/fuzz/$target.log &
+    nice -n 19 build/fuzz/fuzz/${target}_fuzz "${options[@]}" "$corpus" fuzz/corpus/$target \
+        2>build/fuzz/$target.log &
     pids+=($!)
 done
 status=0

@@ -97,7 +97,7 @@ if [ "$status" -ne 0 ]; then
         echo "--- $checker, its first findings:"
         sed 's/\x1b\[[0-9;]*m//g' "$found/$checker" >"$found/plain"
         { grep -E ': (warning|error):|does not compile' "$found/plain" || tail -n 5 "$found/plain"; } |
-            head -n 15 | sed 's/^/    /'
+            sed -n "1,15s/^/    /p"
     done < <(sort -u "$found/checkers")
     exit 1
 fi

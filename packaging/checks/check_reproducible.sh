@@ -69,9 +69,9 @@ logged() {
     [ "$status" -eq 0 ] && return
     echo "--- the $which build failed with status $status:" >&2
     if grep -q '^FAILED: ' "$scratch/$which.log"; then
-        sed -n '/^FAILED: /,$p' "$scratch/$which.log" | grep -v '^\[[0-9]*/[0-9]*\] ' | head -n 20 >&2
+        sed -n '/^FAILED: /,$p' "$scratch/$which.log" | grep -v '^\[[0-9]*/[0-9]*\] ' | sed -n 1,15p >&2
     else
-        tail -n 20 "$scratch/$which.log" >&2
+        tail -n 15 "$scratch/$which.log" >&2
     fi
     fail "the $which build failed"
 }

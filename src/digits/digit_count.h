@@ -31,7 +31,10 @@ constexpr int32_t lower_past_digit(int32_t n, uint32_t digit) {
     int32_t lowered = n;
     while (rest > 0) {
         ++position;
-        if (static_cast<uint32_t>(rest % 10) == digit) {
+        // Rarely the digit sought. Said so, Clang keeps a branch here: its
+        // conditional moves instead chained every turn to the one before,
+        // which made this loop two to three times slower than GCC's.
+        if (static_cast<uint32_t>(rest % 10) == digit) [[unlikely]] {
             // For digit 0 this borrows from the digits above, which are then
             // examined in their lowered form.
             --rest;

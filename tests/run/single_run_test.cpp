@@ -303,10 +303,14 @@ TEST(Run, AnInterruptWhileWaitingForTheInput) {
         const Running running = folder.start();
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         const fs::path input = folder / "vorn.in";
-        while (!reads_from(running.pid, input) && std::chrono::steady_clock::now() < deadline) {
+        // What the last look found: a second look may come after a Wine run
+        // has let its descriptor go.
+        bool opened = reads_from(running.pid, input);
+        while (!opened && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            opened = reads_from(running.pid, input);
         }
-        EXPECT_TRUE(reads_from(running.pid, input)) << "the run never opened its input";
+        EXPECT_TRUE(opened) << "the run never opened its input";
         // Its read follows the open at once; the signal ends it either way.
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         kill(running.pid, signal);

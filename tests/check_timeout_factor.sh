@@ -5,9 +5,16 @@
 # the timeout it has in the first: the tables' rows and the GoogleTest cases
 # alike. Neither is the build under test, whose own CTest log a listing of
 # its tests would replace.
-# usage: check_timeout_factor.sh SOURCE_DIR C_COMPILER CXX_COMPILER
+# Skips (77) where Debian's Python, which reads CTest's listing, is missing,
+# unless VORN_REQUIRE_TOOLS says every tool is installed.
+# usage: check_timeout_factor.sh SOURCE_DIR GENERATOR C_COMPILER CXX_COMPILER
 set -euo pipefail
-source=$1 c_compiler=$2 cxx_compiler=$3
+source=$1 generator=$2 c_compiler=$3 cxx_compiler=$4
+if [ ! -x /usr/bin/python3 ]; then
+    [ -z "${VORN_REQUIRE_TOOLS:-}" ] || { echo "FAIL: /usr/bin/python3 is missing" >&2; exit 1; }
+    echo "SKIP: /usr/bin/python3 is missing"
+    exit 77
+fi
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
@@ -15,7 +22,7 @@ trap 'rm -rf "$scratch"' EXIT
 configured() {
     local name=$1
     shift
-    cmake -S "$source" -B "$scratch/$name" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    cmake -S "$source" -B "$scratch/$name" -G "$generator" -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_C_COMPILER="$c_compiler" -DCMAKE_CXX_COMPILER="$cxx_compiler" "$@" \
         >"$scratch/$name.log" 2>&1 \
         || { cat "$scratch/$name.log" >&2; echo "FAIL: the configure $name failed" >&2; exit 1; }

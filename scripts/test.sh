@@ -8,10 +8,11 @@
 #
 # The packages step runs first, alone, and a failure there stops the command
 # with its cause; it prints what it installed and downloaded. The other steps
-# then run side by side, one for every four CPUs and at least two at once,
-# each taken in the order of the list once the steps it waits for have
-# ended, whatever they gave; CTest runs each step's tests on every CPU, or as
-# many at once as CTEST_PARALLEL_LEVEL says. A step that exits with 77 did
+# then run side by side, one for every four CPUs and at least two at once
+# (and the fuzzers beside them, at the lowest priority), each taken in the
+# order of the list once the steps it waits for have ended, whatever they
+# gave; CTest runs each step's tests on every CPU, or as many at once as
+# CTEST_PARALLEL_LEVEL says. A step that exits with 77 did
 # nothing because the machine refuses it, and its last line says why.
 # The command prints a line when a step starts and when it ends, says what is
 # still running whenever it has printed nothing for 30 s, and ends with a
@@ -27,8 +28,8 @@ cd "$(dirname "$0")/.." || exit 1
 # NAME|STEPS IT WAITS FOR|COMMAND|WHAT IT DOES, the fastest answers first,
 # then the steps the longest one waits for (the ARM64 root first, which waits
 # on the network more than on the CPUs), then the longest one, then the
-# fuzzers, whose minute at the lowest priority passes beside it on CPU time
-# it leaves, then the rest.
+# fuzzers, whose minute at the lowest priority passes beside the others on
+# CPU time they leave, without taking a place of theirs, then the rest.
 steps=(
     "packages||scripts/install-packages.sh|installs the Debian packages the tests use, where missing (which needs root)"
     "tools||scripts/check-tools.sh|checks that every program the tests run comes from a package scripts/install-packages.sh installs"
@@ -172,10 +173,15 @@ collect() {
     done
 }
 
+# How many steps are running; with "places", only those that take one of
+# the places the command shares out (every step but the fuzzers, whose fixed
+# minute at the lowest priority takes only the CPU the others leave).
 running_count() {
     local i count=0
     for i in "${!state[@]}"; do
-        [ "${state[$i]}" = running ] && count=$((count + 1))
+        [ "${state[$i]}" = running ] || continue
+        [ "${1:-}" = places ] && [ "${names[$i]}" = fuzz ] && continue
+        count=$((count + 1))
     done
     echo "$count"
 }
@@ -228,7 +234,7 @@ run_steps() {
         collect
         left=()
         for i in "${pending[@]}"; do
-            if [ "$(running_count)" -lt "$at_once" ] && ready "$i"; then
+            if { [ "${names[$i]}" = fuzz ] || [ "$(running_count places)" -lt "$at_once" ]; } && ready "$i"; then
                 start "$i"
             else
                 left+=("$i")

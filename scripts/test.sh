@@ -234,11 +234,15 @@ run_steps() {
         collect
         left=()
         for i in "${pending[@]}"; do
-            if { [ "${names[$i]}" = fuzz ] || [ "$(running_count places)" -lt "$at_once" ]; } && ready "$i"; then
+            # The fuzzers start in their turn, once every step before them
+            # has: they take no place, but their build does take CPU.
+            if [ "${names[$i]}" = fuzz ]; then
+                [ ${#left[@]} -eq 0 ] && ready "$i" && start "$i" && continue
+            elif [ "$(running_count places)" -lt "$at_once" ] && ready "$i"; then
                 start "$i"
-            else
-                left+=("$i")
+                continue
             fi
+            left+=("$i")
         done
         pending=("${left[@]}")
         if [ $((SECONDS - last_said)) -ge 30 ]; then

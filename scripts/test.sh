@@ -29,7 +29,9 @@ cd "$(dirname "$0")/.." || exit 1
 # then the steps the longest one waits for (the ARM64 root first, which waits
 # on the network more than on the CPUs), then the longest one, then the
 # fuzzers, whose minute at the lowest priority passes beside the others on
-# CPU time they leave, without taking a place of theirs, then the rest.
+# CPU time they leave, without taking a place of theirs, then the rest, the
+# longest first (as measured on two CPUs), so that the command does not end
+# on one long step alone.
 steps=(
     "packages||scripts/install-packages.sh|installs the Debian packages the tests use, where missing (which needs root)"
     "tools||scripts/check-tools.sh|checks that every program the tests run comes from a package scripts/install-packages.sh installs"
@@ -48,12 +50,12 @@ steps+=(
     "release-and-windows|quick ${windows_builds[*]} arm64-wine|cmake --workflow --preset release-and-windows|the optimised build's other tests (whole sweeps, packages), with the Windows builds' under Wine"
     "fuzz||scripts/fuzz.sh 60|the fuzz targets, a minute each"
     "style||scripts/check-style.sh|clang-format, clang-tidy and shellcheck"
-    "sanitize||cmake --workflow --preset sanitize|a debug build's tests under AddressSanitizer and UndefinedBehaviorSanitizer"
     "clang||cmake --workflow --preset clang|an optimised Clang build with glibc, and its tests"
+    "plain||cmake --workflow --preset plain|an optimised build as a distribution makes it, its tests under the sanitizers"
+    "sanitize||cmake --workflow --preset sanitize|a debug build's tests under AddressSanitizer and UndefinedBehaviorSanitizer"
     "aarch64||cmake --workflow --preset aarch64|the aarch64 Linux build, its tests under qemu"
     "s390x||cmake --workflow --preset s390x|the big-endian s390x Linux build, its tests under qemu"
     "i686-linux||cmake --workflow --preset i686-linux|the i686 Linux build, its tests under qemu"
-    "plain||cmake --workflow --preset plain|an optimised build as a distribution makes it, its tests under the sanitizers"
     "coverage||scripts/coverage.sh|the tests in a coverage build, and the coverage of src/"
 )
 names=() waits=() commands=() purposes=()

@@ -58,6 +58,9 @@ steps+=(
     "i686-linux||cmake --workflow --preset i686-linux|the i686 Linux build, its tests under qemu"
     "coverage||scripts/coverage.sh|the tests in a coverage build, and the coverage of src/"
 )
+# The step that takes no place among those run at once: the fuzzers, whose
+# fixed minute at the lowest priority takes only the CPU the others leave.
+unplaced=fuzz
 names=() waits=() commands=() purposes=()
 for entry in "${steps[@]}"; do
     IFS='|' read -r name wait command purpose <<<"$entry"
@@ -118,6 +121,12 @@ last_said=$SECONDS
 declare -A state=() since=() took=() result=()
 source scripts/test-summary.sh
 
+# The sum of the first numbers of the lines of the files named, or of the
+# standard input.
+total() {
+    awk '{ n += $1 } END { print n + 0 }' "$@"
+}
+
 say() {
     printf '%s\n' "$*"
     last_said=$SECONDS
@@ -140,8 +149,9 @@ start() {
         # The CPU time of the step's processes, which are this shell's
         # children: times itself runs here, not in a pipe's new process.
         times >"$logs/.state/$name.times"
-        sed -n '2s/^\([0-9]*\)m\([0-9]*\).*s \([0-9]*\)m\([0-9]*\).*s$/\1 \2 \3 \4/p' \
-            "$logs/.state/$name.times" | awk '{ print $1 * 60 + $2 + $3 * 60 + $4 }' >"$logs/.state/$name.cpu"
+        awk 'NR == 2 { split($1, user, /[ms]/); split($2, sys, /[ms]/)
+                       print int(user[1] * 60 + user[2] + sys[1] * 60 + sys[2]) }' \
+            "$logs/.state/$name.times" >"$logs/.state/$name.cpu"
         echo "$status" >"$logs/.state/$name.status"
     ) &
 }
@@ -169,20 +179,19 @@ collect() {
         skipped_cases "$logs/$name.log" >"$logs/.state/$name.skips"
         local why=${result[$i]} count
         [ "${result[$i]}" = skipped ] && why="skipped: $(<"$logs/.state/$name.why")"
-        count=$(awk '{ n += $1 } END { print n + 0 }' "$logs/.state/$name.skips")
+        count=$(total "$logs/.state/$name.skips")
         [ "$count" -gt 0 ] && why="$why, $count cases skipped"
         say "=== $name: $why in ${took[$i]} s"
     done
 }
 
 # How many steps are running; with "places", only those that take one of
-# the places the command shares out (every step but the fuzzers, whose fixed
-# minute at the lowest priority takes only the CPU the others leave).
+# the places the command shares out (every step but $unplaced).
 running_count() {
     local i count=0
     for i in "${!state[@]}"; do
         [ "${state[$i]}" = running ] || continue
-        [ "${1:-}" = places ] && [ "${names[$i]}" = fuzz ] && continue
+        [ "${1:-}" = places ] && [ "${names[$i]}" = "$unplaced" ] && continue
         count=$((count + 1))
     done
     echo "$count"
@@ -236,9 +245,9 @@ run_steps() {
         collect
         left=()
         for i in "${pending[@]}"; do
-            # The fuzzers start in their turn, once every step before them
-            # has: they take no place, but their build does take CPU.
-            if [ "${names[$i]}" = fuzz ]; then
+            # The step without a place starts in its turn, once every step
+            # before it has: its build does take CPU.
+            if [ "${names[$i]}" = "$unplaced" ]; then
                 [ ${#left[@]} -eq 0 ] && ready "$i" && start "$i" && continue
             elif [ "$(running_count places)" -lt "$at_once" ] && ready "$i"; then
                 start "$i"
@@ -264,12 +273,12 @@ print_table() {
     for i in "${selected[@]}"; do
         [ -n "${result[$i]:-}" ] || continue
         name=${names[$i]}
-        count=$(awk '{ n += $1 } END { print n + 0 }' "$logs/.state/$name.skips")
+        count=$(total "$logs/.state/$name.skips")
         printf '%-20s %-12s %4d s %6s s %s\n' "$name" "${result[$i]}" "${took[$i]}" \
             "$(cat "$logs/.state/$name.cpu" 2>/dev/null)" "$count"
     done
     printf '%-20s %-12s %4d s %6s s\n' all "" $((SECONDS - began)) \
-        "$(cat "$logs"/.state/*.cpu 2>/dev/null | awk '{ n += $1 } END { print n + 0 }')"
+        "$(cat "$logs"/.state/*.cpu 2>/dev/null | total)"
     for i in "${selected[@]}"; do
         name=${names[$i]}
         if [ "${result[$i]:-}" = skipped ]; then

@@ -1,8 +1,8 @@
 # Everything that ships: what a plain install holds, and the packages CPack
 # makes of it in a build folder (`cpack` there): a .deb, an .rpm and a
-# .tar.gz on Linux, a .zip holding vorn.exe, the README and the NOTICE from
-# the 32-bit Windows build, and a source package of what git tracks. The templates and
-# scripts it uses stand beside it, and packaging/checks/ holds the tests of
+# .tar.gz on Linux, a .zip from each Windows build, and a source package of
+# what git tracks. The templates and scripts it uses stand beside it (the
+# Windows user's page in windows/), and packaging/checks/ holds the tests of
 # what it makes.
 include(GNUInstallDirs)
 
@@ -197,14 +197,33 @@ if(WIN32)
 endif()
 include(CPack)
 
+# The manual's one source, man/vorn.1.md, is made into the manual page and
+# the Windows manual by lowdown: a small converter made for Markdown, whose
+# man pages render without a groff warning; plain ASCII, no typographic
+# quotes.
+find_program(VORN_LOWDOWN lowdown)
+if(NOT VORN_LOWDOWN)
+    message(FATAL_ERROR "lowdown is missing, which makes the manual from man/vorn.1.md: "
+        "Debian's lowdown has it (scripts/install-packages.sh --native installs it)")
+endif()
 if(WIN32)
-    # A Windows package is a folder to unpack anywhere: the program, its
-    # README and the notice of the project's licence.
-    configure_file(${PROJECT_SOURCE_DIR}/packaging/notice.in NOTICE @ONLY)
+    # A Windows package is a folder to unpack anywhere: the program, the
+    # Windows user's page, the manual as a web page, and the notice of the
+    # project's licence. Each is text with CR LF line ends and a name that
+    # Explorer opens: Notepad before Windows 10 shows a file of LF line ends
+    # as one line.
+    configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/README.txt README.txt
+        @ONLY NEWLINE_STYLE CRLF)
+    configure_file(${PROJECT_SOURCE_DIR}/packaging/notice.in NOTICE.txt @ONLY NEWLINE_STYLE CRLF)
+    add_custom_command(OUTPUT MANUAL.html
+        COMMAND ${VORN_LOWDOWN} -s -Thtml --out-no-smarty "-M title=vorn ${PROJECT_VERSION}"
+            -o MANUAL.html ${PROJECT_SOURCE_DIR}/man/vorn.1.md
+        COMMAND ${CMAKE_COMMAND} -D file=MANUAL.html -P ${PROJECT_SOURCE_DIR}/packaging/crlf.cmake
+        DEPENDS ${PROJECT_SOURCE_DIR}/man/vorn.1.md ${PROJECT_SOURCE_DIR}/packaging/crlf.cmake)
+    add_custom_target(vorn_documents ALL DEPENDS MANUAL.html)
     install(TARGETS vorn RUNTIME DESTINATION .)
-    # The manual as its Markdown source: Windows has no man.
-    install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_BINARY_DIR}/NOTICE DESTINATION .)
-    install(FILES ${PROJECT_SOURCE_DIR}/man/vorn.1.md DESTINATION . RENAME MANUAL.md)
+    install(FILES ${PROJECT_BINARY_DIR}/README.txt ${PROJECT_BINARY_DIR}/MANUAL.html
+        ${PROJECT_BINARY_DIR}/NOTICE.txt DESTINATION .)
 else()
     # The program, its manual page compressed, the README and the notices of
     # the project's licence and of the library built into the program, for
@@ -215,14 +234,6 @@ else()
     configure_file(${PROJECT_SOURCE_DIR}/packaging/notice.in NOTICE @ONLY)
     configure_file(${PROJECT_SOURCE_DIR}/packaging/changelog.in changelog @ONLY)
     configure_file(${PROJECT_SOURCE_DIR}/packaging/copyright.in copyright @ONLY)
-    # The manual page is made from the manual's one source, man/vorn.1.md,
-    # by lowdown: a small converter made for Markdown to man, whose pages
-    # render without a groff warning; plain ASCII, no typographic quotes.
-    find_program(VORN_LOWDOWN lowdown)
-    if(NOT VORN_LOWDOWN)
-        message(FATAL_ERROR "lowdown is missing, which makes the manual page from man/vorn.1.md: "
-            "Debian's lowdown has it (scripts/install-packages.sh --native installs it)")
-    endif()
     add_custom_command(OUTPUT vorn.1
         COMMAND ${VORN_LOWDOWN} -s -Tman --out-no-smarty -M title=VORN -M section=1
             "-M source=vorn ${PROJECT_VERSION}" "-M manual=User Commands"

@@ -14,8 +14,9 @@
 #       i686 Linux (not g++-multilib, which conflicts with them), qemu's
 #       user-mode emulators to run what they build, debootstrap for the
 #       ARM64 root that runs Wine for ARM64, shellcheck for the shell scripts,
-#       git, binutils (objcopy, nm, readelf, ar, strip) and Debian's own
-#       /usr/bin/python3
+#       git, binutils (objcopy, nm, readelf, ar, strip), Debian's own
+#       /usr/bin/python3, and osslsigncode and openssl to sign a Windows
+#       program with a certificate of the test's own
 #   scripts/install-packages.sh --native  only what building the program and
 #       its manual page needs: musl-tools, against which the Linux program is
 #       linked, and lowdown, which makes the page from man/vorn.1.md
@@ -28,7 +29,7 @@ packages=("${native[@]}" libgtest-dev libbenchmark-dev valgrind hyperfine clang 
           clang-format clang-tidy groff-base man-db zip unzip rpm rpmlint python3-debian python3-pefile strace lintian
           g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix mingw-w64-common lld wine wine32:i386 wine64
           g++-aarch64-linux-gnu g++-s390x-linux-gnu g++-i686-linux-gnu qemu-user-static debootstrap
-          shellcheck git binutils python3-minimal)
+          shellcheck git binutils python3-minimal osslsigncode openssl)
 case "${1:-}" in
     --native) packages=("${native[@]}") ;;
     --list) printf '%s\n' "${packages[@]}"; exit 0 ;;

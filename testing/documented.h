@@ -110,8 +110,8 @@ inline constexpr char earlier_output[] = "earlier report\r\n";
 // Every figure of the manual's prose, section by section (each heading's own
 // text, without its subsections), in reading order, as the manual writes it:
 // the codes and locations above, the limits of a number (255 bytes, 32 bits,
-// 4294967295), the Windows images (x86, x86-64 and ARM64, their packages'
-// names, Windows 10 for ARM64), the Windows errors 19 to 31 and their codes
+// 4294967295), the Windows images (x86, x86-64 and ARM64, and the loaders
+// that start them under Wine), the Windows errors 19 to 31 and their codes
 // 150 to 162, a new vorn.out's mode 0666, and Wine's own (153 under a
 // file-size limit, 112, 433 and 177, 1921 and 129, 267 and 11). The examples
 // of inputs and the transcripts are not here: the tests run them from the
@@ -144,10 +144,11 @@ inline const std::vector<SectionFigures> manual_figures = {
     {"## Many runs at once", {"5", "5"}},
     {"## POSIX systems", {"5", "60", "2", "5", "0666"}},
     {"## Windows",
-     {"x86",   "32",  "win32", "P6",       "x86", "64", "64",  "win64", "64",  "32",  "ARM64",
-      "arm64", "10",  "ARM64", "KERNEL32", "0",   "5",  "16",  "19",    "31",  "150", "162",
-      "32",    "5",   "5",     "8",        "0",   "0",  "153", "0",     "0",   "1",   "5",
-      "150",   "112", "433",   "177",      "106", "0",  "0",   "1921",  "129", "267", "11"}},
+     {"x86", "x86",    "64",     "ARM64", "KERNEL32", "0",     "5",     "16",    "19",
+      "31",  "150",    "162",    "32",    "5",        "5",     "x86",   "x86",   "64",
+      "64",  "wine64", "wine64", "32",    "64",       "ARM64", "ARM64", "ARM64", "8",
+      "0",   "0",      "153",    "0",     "0",        "1",     "5",     "150",   "112",
+      "433", "177",    "106",    "0",     "0",        "1921",  "129",   "267",   "11"}},
     {"# SEE ALSO", {"1", "2"}},
 };
 

@@ -1,8 +1,9 @@
-// The examples of README.md and the manual, run from the documents' own text
-// as a user would run them: every shell transcript (a block marked
-// `console`) command by command in a fresh folder, with `vorn` on the PATH,
-// and every one of the manual's examples of inputs. A document that drifts
-// from the program fails here.
+// The examples of README.md, the manual and the Windows user's page, run from
+// the documents' own text as a user would run them: every shell transcript
+// (a block marked `console`) command by command in a fresh folder, with
+// `vorn` on the PATH; under Wine, every cmd.exe transcript (a block marked
+// `cmd`) in Wine's own cmd.exe, in a folder that holds vorn.exe; and every
+// example of inputs. A document that drifts from the program fails here.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,6 +25,9 @@ std::string source_file(const char* name) {
     return file_bytes(fs::path(VORN_SOURCE_DIR) / name).value_or("");
 }
 
+// The page that each Windows zip holds as README.txt.
+constexpr char windows_page[] = "packaging/windows/README.txt";
+
 struct Step {
     std::string command;
     std::string output;  // as the document shows it: each line ended by LF
@@ -31,14 +35,14 @@ struct Step {
 
 using Transcript = std::vector<Step>;
 
-// A block's lines: "$ " begins a command, and the lines up to the next one
-// are what it prints.
-Transcript transcript_of(const std::string& block) {
+// A block's lines: the prompt begins a command, and the lines up to the next
+// one are what it prints.
+Transcript transcript_of(const std::string& block, const std::string& prompt) {
     Transcript steps;
     std::istringstream lines(block);
     for (std::string line; std::getline(lines, line);) {
-        if (line.rfind("$ ", 0) == 0) {
-            steps.push_back({line.substr(2), ""});
+        if (line.rfind(prompt, 0) == 0) {
+            steps.push_back({line.substr(prompt.size()), ""});
         } else if (!steps.empty()) {
             steps.back().output += line + "\n";
         }
@@ -49,7 +53,7 @@ Transcript transcript_of(const std::string& block) {
 std::vector<Transcript> transcripts_of(const std::string& document) {
     std::vector<Transcript> transcripts;
     for (const std::string& block : testing::fenced_blocks(document, "console")) {
-        transcripts.push_back(transcript_of(block));
+        transcripts.push_back(transcript_of(block, "$ "));
     }
     return transcripts;
 }
@@ -150,14 +154,13 @@ std::string unescaped(const std::string& cell) {
     return bytes;
 }
 
-// The manual's examples of inputs: the bytes of "vorn.in", and the seven
+// A document's examples of inputs: the bytes of "vorn.in", and the seven
 // lines of "vorn.out" or the stop.
-TEST(DocumentExamples, TheManualInputExamplesRun) {
+void run_input_examples(const std::string& document, const char* name) {
     const std::regex counts(R"(^`((-?[0-9]+ ){6}-?[0-9]+)`$)");
     const std::regex stop(R"(^stops with ([0-9]+) at (0x[0-9A-F]{8})$)");
-    const std::vector<testing::InputExample> examples =
-        testing::input_examples(testing::manual_source());
-    EXPECT_FALSE(examples.empty()) << "the manual has no examples of inputs";
+    const std::vector<testing::InputExample> examples = testing::input_examples(document);
+    EXPECT_FALSE(examples.empty()) << name << " has no examples of inputs";
     for (const testing::InputExample& example : examples) {
         const std::string& line = example.line;
         RunFolder folder;
@@ -179,9 +182,93 @@ TEST(DocumentExamples, TheManualInputExamplesRun) {
                         line.c_str());
             EXPECT_FALSE(fs::exists(folder / "vorn.out")) << line;
         } else {
-            ADD_FAILURE() << "a result that reads as neither seven counts nor a stop: " << line;
+            ADD_FAILURE() << name
+                          << ": a result that reads as neither seven counts nor a stop: " << line;
         }
     }
+}
+
+TEST(DocumentExamples, TheManualInputExamplesRun) {
+    run_input_examples(testing::manual_source(), "man/vorn.1.md");
+}
+
+// The Windows user's page names what each way of writing "vorn.in" gives.
+TEST(DocumentExamples, TheWindowsPageInputExamplesRun) {
+    run_input_examples(source_file(windows_page), windows_page);
+}
+
+// Runs the commands as a batch file in Wine's cmd.exe, in the folder, which
+// holds the program as vorn.exe, as the unpacked zip does; gives what they
+// print, each CR LF read as LF. A batch file's commands run one by one as
+// typed ones do: each %ERRORLEVEL% is that of the command before it.
+RunResult cmd_run(const RunFolder& folder, const std::vector<std::string>& commands) {
+    fs::copy_file(runner().program_command.back(), folder / "vorn.exe");
+    std::string batch = "@echo off\r\n";
+    for (const std::string& command : commands) {
+        batch += command + "\r\n";
+    }
+    write_file(folder / "page.bat", batch);
+    RunResult result =
+        finish(folder.start({}, {}, runner().launched({"cmd.exe", "/c", "page.bat"})));
+    for (std::size_t at; (at = result.standard_output.find("\r\n")) != std::string::npos;) {
+        result.standard_output.erase(at, 1);
+    }
+    return result;
+}
+
+// Each transcript of the page, as cmd.exe shows it: a command after the
+// prompt, what it prints, and the blank line cmd.exe prints before its next
+// prompt; the last prompt has no command.
+TEST(DocumentExamples, TheWindowsPageRunsInCmd) {
+    if (!runner().under_wine()) {
+        GTEST_SKIP() << "cmd.exe runs only under Wine, against a Windows image";
+    }
+    const std::string page = source_file(windows_page);
+    const std::vector<std::string> blocks = testing::fenced_blocks(page, "cmd");
+    ASSERT_FALSE(blocks.empty()) << windows_page << " shows no cmd.exe transcript";
+    for (const std::string& block : blocks) {
+        Transcript steps = transcript_of(block, "C:\\vorn>");
+        ASSERT_TRUE(!steps.empty() && steps.back().command.empty() && steps.back().output.empty())
+            << "a cmd.exe transcript that does not end with a bare prompt:\n"
+            << block;
+        steps.pop_back();
+        std::vector<std::string> commands;
+        std::string expected;
+        for (const Step& step : steps) {
+            ASSERT_TRUE(step.output.size() >= 1 && step.output.back() == '\n' &&
+                        (step.output.size() == 1 || step.output.ends_with("\n\n")))
+                << "C:\\vorn>" << step.command << ": no blank line before the next prompt";
+            commands.push_back(step.command);
+            expected += step.output.substr(0, step.output.size() - 1);
+        }
+        const RunFolder folder;
+        const RunResult result = cmd_run(folder, commands);
+        EXPECT_EQ(result.standard_output, expected) << block;
+        EXPECT_EQ(result.standard_error, "") << block;
+    }
+}
+
+// An example of inputs that says which cmd.exe command writes its bytes:
+// that command, run in cmd.exe, writes them.
+TEST(DocumentExamples, TheWindowsPageCmdCommandsWriteTheirBytes) {
+    if (!runner().under_wine()) {
+        GTEST_SKIP() << "cmd.exe runs only under Wine, against a Windows image";
+    }
+    const std::regex written_by("cmd\\.exe's `([^`]+)` writes");
+    int checked = 0;
+    for (const testing::InputExample& example :
+         testing::input_examples(source_file(windows_page))) {
+        std::smatch parts;
+        if (!std::regex_search(example.line, parts, written_by)) {
+            continue;
+        }
+        const RunFolder folder;
+        const RunResult result = cmd_run(folder, {parts[1].str()});
+        EXPECT_EQ(result.status, 0) << example.line;
+        EXPECT_EQ(file_bytes(folder / "vorn.in"), unescaped(example.written_bytes)) << example.line;
+        ++checked;
+    }
+    EXPECT_GT(checked, 0) << windows_page << " names no cmd.exe command that writes vorn.in";
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 # where they are outside; every run shares one wineserver, in the root's
 # prefix, through /tmp, and the server opens the files its clients name in
 # the namespace it started in, where the source tree and /tmp are too.
-#   arm64-wine.sh PROGRAM [ARGUMENT...]
+#   arm64-wine.sh PROGRAM [ARGUMENT...]  (PROGRAM a file, or a Windows program's name)
 #   arm64-wine.sh --available COMMAND...  runs COMMAND where such runs can be
 #       made, and otherwise exits with 77, saying why
 set -euo pipefail
@@ -49,8 +49,10 @@ if [ "${1:-}" = --available ]; then
     "$0" "$root/usr/lib/wine/wineserver" -k </dev/null >/dev/null 2>&1 || true
     exit "$status"
 fi
-# A Windows program, through Wine's loader, or a program of the root's own.
-program=$(realpath "$1")
+# A Windows program, through Wine's loader: a file, or a name that Wine finds
+# in the prefix (cmd.exe); or a program of the root's own.
+program=$1
+[ ! -e "$program" ] && [[ "$program" == *.exe ]] || program=$(realpath "$program")
 shift
 loader=/usr/lib/wine/wine64
 case "$program" in
@@ -66,7 +68,8 @@ exec unshare --mount bash -c '
     mount --bind /tmp "$root/tmp"
     case "$program" in
         "$root"/*) program=${program#"$root"}; paths=("$tree" "$folder") ;;
-        *) paths=("$tree" "$folder" "$(dirname "$program")") ;;
+        /*) paths=("$tree" "$folder" "$(dirname "$program")") ;;
+        *) paths=("$tree" "$folder") ;;
     esac
     for path in "${paths[@]}"; do
         mkdir -p "$root$path"

@@ -37,7 +37,7 @@ set(vorn_test_timeouts
     "^package\\.version$               60    60"
     "^package\\.(deb|rpm)$            120   120"
     "^package\\.zip                   120     -"
-    "^package\\.(folders|settings)$   300     -"
+    "^package\\.(folders|settings|signed)$ 300   -"
     "^package\\.reproducible$         300     -"
     "^timeouts\\.factor$              300     -")
 

@@ -123,7 +123,8 @@ PYTHON
             grep -qxF "FileVersion=$version" <<<"$resources"
     } || fail "the Windows version information: $resources"
     no_default_in "the Windows version information" "$resources"
-    grep -qF "$authors" "$windows/NOTICE" || fail "the .zip's NOTICE names no '$authors'"
-    no_default_in "the .zip's NOTICE" "$(cat "$windows/NOTICE")"
-    echo "the Windows version information and NOTICE give every name set"
+    grep -qF "$authors" "$windows/NOTICE.txt" || fail "the .zip's NOTICE.txt names no '$authors'"
+    no_default_in "the .zip's NOTICE" "$(cat "$windows/NOTICE.txt")"
+    grep -qF "vorn $version for Windows" "$windows/README.txt" || fail "the .zip's README.txt is not of version $version"
+    echo "the Windows version information, NOTICE.txt and README.txt give every name set"
 fi

@@ -51,6 +51,14 @@ if(VORN_WINDOWS_BUILD_DIR)
     foreach(build IN LISTS VORN_WINDOWS_BUILD_DIR)
         vorn_add_zip_test(${build})
     endforeach()
+    # A vorn.exe signed between the build and cpack, with the first Windows
+    # build's toolchain and loader, is the one zipped.
+    add_test(NAME package.signed COMMAND ${VORN_WINDOWS_LOADER_AVAILABLE} ${checks}/check_signed_zip.sh
+        ${PROJECT_SOURCE_DIR} ${VORN_WINDOWS_TOOLCHAIN}
+        ${VORN_WINDOWS_LOADER} ${VORN_WINDOWS_MACHINE} ${VORN_WINDOWS_PE_MAGIC}
+        ${VORN_WINDOWS_ENTRY} ${VORN_WINDOWS_PROCESSOR} ${VORN_WINDOWS_MAJOR_VERSION}
+        ${PROJECT_VERSION})
+    set_tests_properties(package.signed PROPERTIES FIXTURES_REQUIRED wine ENVIRONMENT "${wine_environment}")
     # The program and the packages of both systems, built twice elsewhere, are
     # the same bytes.
     add_test(NAME package.reproducible

@@ -210,8 +210,8 @@ if(WIN32)
     # A Windows package is a folder to unpack anywhere: the program, the
     # Windows user's page, the manual as a web page, and the notice of the
     # project's licence. Each is text with CR LF line ends and a name that
-    # Explorer opens: Notepad before Windows 10 shows a file of LF line ends
-    # as one line.
+    # Explorer opens: Notepad before Windows 10 1809 shows a file of LF line
+    # ends as one line.
     configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/README.txt README.txt
         @ONLY NEWLINE_STYLE CRLF)
     configure_file(${PROJECT_SOURCE_DIR}/packaging/notice.in NOTICE.txt @ONLY NEWLINE_STYLE CRLF)

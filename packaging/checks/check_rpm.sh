@@ -60,6 +60,15 @@ unexpected=$(grep -E ': W: ' <<<"$report" \
     | grep -vE 'W: (position-independent-executable-suggested /usr/bin/vorn|invalid-license placeholder)$' \
     || true)
 [ -z "$unexpected" ] || fail "rpmlint warns: $unexpected"
+# Without the settings, rpmlint's errors and warnings beyond those are only
+# the ones the settings filter, and a manual page compressed with gzip, not
+# bzip2.
+filtered=$(sed -n 's/^ *"\([a-z-]*\)",.*/\1/p' "$source/packaging/rpmlint.toml" | paste -sd '|')
+report=$(rpmlint "$rpm" 2>&1) || true
+unexpected=$(grep -E ': [EW]: ' <<<"$report" \
+    | grep -vE ": [EW]: (($filtered)\b|manpage-not-compressed bz2 |position-independent-executable-suggested /usr/bin/vorn$|invalid-license placeholder$)" \
+    || true)
+[ -z "$unexpected" ] || fail "rpmlint without the project's settings reports: $unexpected"
 
 root="$scratch/root"
 rpm --root "$root" --initdb

@@ -52,7 +52,7 @@ rm -rf "\$rpm_folder"
 # Each Windows preset names its target; the build is the program alone.
 for preset in ${windows_presets[*]}; do
     (cd "\$1" && cmake --preset "\$preset" -DBUILD_TESTING=OFF -DVORN_BENCHMARKS=OFF)
-    cmake --build "\$1/build/\$preset" --target vorn
+    cmake --build "\$1/build/\$preset" --target vorn vorn_documents
     (cd "\$1/build/\$preset" && cpack -G ZIP)
 done
 BUILD

@@ -235,7 +235,7 @@ TEST(DocumentExamples, TheWindowsPageRunsInCmd) {
         std::vector<std::string> commands;
         std::string expected;
         for (const Step& step : steps) {
-            ASSERT_TRUE(step.output.size() >= 1 && step.output.back() == '\n' &&
+            ASSERT_TRUE(!step.output.empty() && step.output.back() == '\n' &&
                         (step.output.size() == 1 || step.output.ends_with("\n\n")))
                 << "C:\\vorn>" << step.command << ": no blank line before the next prompt";
             commands.push_back(step.command);

@@ -39,6 +39,8 @@ inline constexpr int disk_full = 112;               // no free inode
 inline constexpr int no_such_device = 433;          // a socket
 inline constexpr int cant_resolve_filename = 1921;  // a symbolic-link loop
 inline constexpr int killed_past_file_size_limit = 153;
+// Ctrl-C's STATUS_CONTROL_C_EXIT, 0xC000013A, as Linux keeps its low 8 bits.
+inline constexpr int interrupted = 58;
 }  // namespace wine
 
 // The items of the manual's list of codes, in its order.
@@ -144,11 +146,12 @@ inline const std::vector<SectionFigures> manual_figures = {
     {"## Many runs at once", {"5", "5"}},
     {"## POSIX systems", {"5", "60", "2", "5", "0666"}},
     {"## Windows",
-     {"x86", "x86",    "64",     "ARM64", "KERNEL32", "0",     "5",     "16",    "19",
-      "31",  "150",    "162",    "32",    "5",        "5",     "x86",   "x86",   "64",
-      "64",  "wine64", "wine64", "32",    "64",       "ARM64", "ARM64", "ARM64", "8",
-      "0",   "0",      "153",    "0",     "0",        "1",     "5",     "150",   "112",
-      "433", "177",    "106",    "0",     "0",        "1921",  "129",   "267",   "11"}},
+     {"x86", "x86", "64",     "ARM64",      "KERNEL32", "0",          "5",     "16",    "19",
+      "31",  "150", "162",    "32",         "5",        "0xC000013A", "5",     "x86",   "x86",
+      "64",  "64",  "wine64", "wine64",     "32",       "64",         "ARM64", "ARM64", "ARM64",
+      "8",   "0",   "58",     "0xC000013A", "8",        "0",          "0",     "64",    "1",
+      "0",   "153", "0",      "0",          "1",        "5",          "150",   "112",   "433",
+      "177", "106", "0",      "0",          "1921",     "129",        "267",   "11"}},
     {"# SEE ALSO", {"1", "2"}},
 };
 

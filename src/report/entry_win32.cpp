@@ -1,7 +1,9 @@
 // The Windows program's entry, with no C runtime: Windows starts the process
-// here, and nothing reads the command line or the environment, installs
-// handlers or runs constructors first. The entry is linked as the first code
-// of the image.
+// here, and nothing reads the command line or the environment or runs
+// constructors first. The entry is linked as the first code of the image.
+#include <windows.h>
+
+#include "report/interrupt_win32.h"
 #include "report/platform.h"
 #include "report/range_report.h"
 
@@ -18,6 +20,10 @@
 #endif
 
 extern "C" [[noreturn]] VORN_ENTRY_ALIGNMENT void vorn_entry() {
+    // Before the first file call, so that no interrupt of the run ends it
+    // with 0.
+    SetConsoleCtrlHandler(vorn::platform::end_interrupted_run, TRUE);
     vorn::run_range_report();
     vorn::platform::end_process(0);
 }
+

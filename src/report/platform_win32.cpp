@@ -1,6 +1,7 @@
 // The Windows services the program was made for, on kernel32.
 #include <windows.h>
 
+#include "report/interrupt_win32.h"
 #include "report/platform.h"
 #include "report/win32_calls.h"
 
@@ -113,6 +114,13 @@ void write_standard_output(const char* text, uint32_t size) {
 
 [[noreturn]] void end_process(uint32_t status) {
     ExitProcess(status);
+}
+
+BOOL WINAPI end_interrupted_run(DWORD event) {
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) {
+        return FALSE;
+    }
+    end_process(STATUS_CONTROL_C_EXIT);
 }
 
 }  // namespace vorn::platform

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <iostream>
+
 namespace vorn::end_to_end {
 
 std::vector<std::string> Runner::launcher() const {
@@ -24,8 +27,28 @@ Running RunFolder::start(const ChildSetUp& set_up, const Streams& streams,
     return testing::start_program(path(), command, set_up, streams);
 }
 
+bool wine_did_not_start(const RunResult& result) {
+    return runner().under_wine() && result.status != 0 && result.standard_output.empty() &&
+           (result.standard_error.rfind("wine: ", 0) == 0 ||
+            result.standard_error.find("err:") != std::string::npos);
+}
+
 RunResult RunFolder::run(const ChildSetUp& set_up, const Streams& streams) const {
-    return finish(start(set_up, streams));
+    RunResult result = finish(start(set_up, streams));
+    // A run that Wine did not start touched no file: it is made again, and
+    // what Wine said stays in the test's output.
+    for (int attempt = 1; attempt < 3 && wine_did_not_start(result); ++attempt) {
+        std::cout << "Wine did not start the program (status " << result.status
+                  << "), and said: " << result.standard_error;
+        if (const char* prefix = std::getenv("WINEPREFIX"); prefix != nullptr) {
+            const std::string server =
+                file_bytes(std::string(prefix) + ".wineserver.log").value_or("");
+            std::cout << "Its wineserver has said: " << (server.empty() ? "nothing\n" : server);
+        }
+        std::cout << "It is started again.\n";
+        result = finish(start(set_up, streams));
+    }
+    return result;
 }
 
 std::string lines(std::initializer_list<long long> values) {

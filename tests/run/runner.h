@@ -58,7 +58,14 @@ struct Runner {
 // Set once, from the command line, before any case runs.
 Runner& runner();
 
-// A fresh folder that the program runs in, removed afterwards.
+// Whether Wine ended the run before the program's entry: no report, a status
+// other than 0, and Wine's own words on standard error (its loader's
+// "wine: ..." or a message of its error channels, which the tests' WINEDEBUG
+// lets through for its memory set-up), where the program writes nothing.
+bool wine_did_not_start(const RunResult& result);
+
+// A fresh folder that the program runs in, removed afterwards. Its run() makes
+// a run again, up to three times in all, when Wine did not start it.
 class RunFolder : public testing::ScratchFolder {
 public:
     RunFolder() : ScratchFolder("vorn-run") {}

@@ -5,6 +5,7 @@
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -290,8 +291,11 @@ bool reads_from(pid_t pid, const fs::path& file) {
 
 // A FIFO as "vorn.in" whose writer holds it open and writes nothing: the run
 // waits in its read until it is interrupted. The Linux program dies of the
-// signal, as a script expects; under Wine the run ends with status 0 and no
-// report. An earlier "vorn.out" stays as it was either way.
+// signal, as a script expects; under Wine, SIGINT ends the run with the
+// status of Ctrl-C on Windows and SIGQUIT with 0, with no report. An earlier
+// "vorn.out" stays as it was either way. The signal follows the open, before
+// which nothing can end the run, and however far the read has gone it gives
+// the same outcome: nothing waits for time.
 TEST(Run, AnInterruptWhileWaitingForTheInput) {
     for (const int signal : {SIGINT, SIGQUIT}) {
         RunFolder folder;
@@ -303,23 +307,110 @@ TEST(Run, AnInterruptWhileWaitingForTheInput) {
         const Running running = folder.start();
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         const fs::path input = folder / "vorn.in";
-        // What the last look found: a second look may come after a Wine run
-        // has let its descriptor go.
+        // The first look that finds the input open is the one acted on: a
+        // later look may come after a Wine run has let its descriptor go.
         bool opened = reads_from(running.pid, input);
         while (!opened && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
             opened = reads_from(running.pid, input);
         }
         EXPECT_TRUE(opened) << "the run never opened its input";
-        // Its read follows the open at once; the signal ends it either way.
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
         kill(running.pid, signal);
         const RunResult result = finish(running);
         close(writer);
-        EXPECT_EQ(result.status, runner().under_wine() ? 0 : -signal) << "signal " << signal;
+        const int wine_status = signal == SIGINT ? documented::wine::interrupted : 0;
+        EXPECT_EQ(result.status, runner().under_wine() ? wine_status : -signal)
+            << "signal " << signal;
         EXPECT_EQ(result.standard_output, "") << "signal " << signal;
         EXPECT_EQ(file_bytes(folder / "vorn.out"), earlier_output) << "signal " << signal;
     }
+}
+
+// Whether the process has the file mapped: the program's image, once its
+// loader (Wine's, an emulator or the kernel) has placed it. The file is told
+// by its device and inode, as in reads_from.
+bool maps_file(pid_t pid, const fs::path& file) {
+    struct stat wanted {};
+    if (stat(file.c_str(), &wanted) != 0) {
+        return false;
+    }
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    for (std::string line; std::getline(maps, line);) {
+        unsigned major = 0;
+        unsigned minor = 0;
+        unsigned long inode = 0;
+        if (std::sscanf(line.c_str(), "%*s %*s %*s %x:%x %lu", &major, &minor, &inode) == 3 &&
+            inode == wanted.st_ino && makedev(major, minor) == wanted.st_dev) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether the child has not yet ended; it is left to be waited for.
+bool still_running(pid_t pid) {
+    siginfo_t info{};
+    return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == 0;
+}
+
+// Ctrl-C at moments spread over a run, from its image's placing to after its
+// end: a run that ends with 0 has written the seven lines, unless, under
+// Wine, the interrupt came before the program's entry and it touched no
+// file; an interrupted run reports nothing and leaves "vorn.out" an earlier
+// run's, empty or whole. No outcome depends on which moment it meets. (An
+// interrupt before the image is placed meets Wine's own start, which may
+// leave a wineserver of its own holding the run's outputs.)
+TEST(Run, AnInterruptNeverReportsSuccessWithoutTheLines) {
+    const int interrupted = runner().under_wine() ? documented::wine::interrupted : -SIGINT;
+    const fs::path program = runner().program_command.back();
+    for (int moment = 0; moment < 40; ++moment) {
+        RunFolder folder;
+        write_file(folder / "vorn.in", "1 100\r\n");
+        write_file(folder / "vorn.out", earlier_output);
+        const Running running = folder.start();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!maps_file(running.pid, program) && still_running(running.pid) &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(moment));
+        kill(running.pid, SIGINT);
+        const RunResult result = finish(running);
+        const std::string left = file_bytes(folder / "vorn.out").value_or("(none)");
+        const std::string what =
+            "interrupted " + std::to_string(moment) + " ms after its image was placed";
+        EXPECT_EQ(result.standard_output, "") << what;
+        if (result.status == 0) {
+            EXPECT_TRUE(left == output_for_1_100 ||
+                        (runner().under_wine() && left == earlier_output))
+                << what << ": status 0, and vorn.out holds \"" << left << "\"";
+        } else {
+            EXPECT_EQ(result.status, interrupted) << what;
+            EXPECT_TRUE(left == earlier_output || left.empty() || left == output_for_1_100)
+                << what << ": vorn.out holds \"" << left << "\"";
+        }
+    }
+}
+
+// A run that Wine refuses to start (here with kernel32 disabled, as a broken
+// prefix or a wrong DLL override leaves it) is told apart from every outcome
+// of the program, and Wine's words are kept: a stop, a success and an
+// interrupted run are not taken for one.
+TEST(Run, AStartThatWineRefusesIsToldApart) {
+    if (!runner().under_wine()) {
+        GTEST_SKIP() << "only Wine starts the program through a loader of its own";
+    }
+    RunFolder folder;
+    write_file(folder / "vorn.in", "1 100\r\n");
+    const RunResult refused = folder.run([] { setenv("WINEDLLOVERRIDES", "kernel32=d", 1); });
+    EXPECT_TRUE(wine_did_not_start(refused))
+        << "status " << refused.status << ": " << refused.standard_error;
+    EXPECT_NE(refused.standard_error.find("kernel32"), std::string::npos) << refused.standard_error;
+    EXPECT_FALSE(fs::exists(folder / "vorn.out"));
+    EXPECT_FALSE(wine_did_not_start(folder.run()));
+    write_file(folder / "vorn.in", "5 x\r\n");
+    EXPECT_FALSE(wine_did_not_start(folder.run()));
 }
 
 // A FIFO as "vorn.in" without a writer: the Linux program waits for one and

@@ -75,6 +75,6 @@ exec unshare --mount bash -c '
         mkdir -p "$root$path"
         mount --bind "$path" "$root$path"
     done
-    exec chroot "$root" /usr/bin/env WINEDEBUG=-all WINEPREFIX=/root/prefix \
+    exec chroot "$root" /usr/bin/env WINEDEBUG="${WINEDEBUG:--all}" WINEPREFIX=/root/prefix \
         /bin/sh -c "cd \"\$0\" && exec $loader \"\$@\"" "$folder" "$program" "$@"
 ' _ "$root" "$tree" "$PWD" "$program" "$loader" "$@"

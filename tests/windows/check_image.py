@@ -28,7 +28,8 @@ import xml.etree.ElementTree as ElementTree
 import pefile
 
 KERNEL32_CALLS = sorted(["CloseHandle", "CreateFileA", "ExitProcess", "GetFileType",
-                         "GetLastError", "GetStdHandle", "ReadFile", "WriteFile"])
+                         "GetLastError", "GetStdHandle", "ReadFile", "SetConsoleCtrlHandler",
+                         "WriteFile"])
 # Windows' own identifiers of Vista, 7, 8, 8.1, and 10 and 11.
 SUPPORTED_WINDOWS = {"{e2011457-1546-43c5-a5fe-008deee3d3f0}",
                      "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}",

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "documented.h"
+#include "report/interrupt_win32.h"
 #include "report/platform.h"
 #include "report/text_file.h"
 #include "report/win32_calls.h"
@@ -303,6 +304,16 @@ TEST_F(Win32Platform, WritesNothingWithoutAStandardOutput) {
         platform::write_standard_output("Runtime error\r\n", 15);
         EXPECT_EQ(std_handle_asked, 1);
         platform::win32_calls = kernel32_calls;
+    }
+}
+
+// The console control handler ends the process on Ctrl-C and Ctrl-Break
+// alone, which no test here can survive; every other event is left to the
+// default handler, as Windows' own handling of it is the contract.
+TEST(Win32Interrupt, LeavesEveryEventButCtrlCAndCtrlBreakToTheDefault) {
+    for (const DWORD event :
+         {DWORD{CTRL_CLOSE_EVENT}, DWORD{CTRL_LOGOFF_EVENT}, DWORD{CTRL_SHUTDOWN_EVENT}}) {
+        EXPECT_EQ(vorn::platform::end_interrupted_run(event), FALSE) << "event " << event;
     }
 }
 

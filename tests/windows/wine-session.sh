@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Starts or stops the one wineserver that serves a whole test run, in the
-# prefix named by WINEPREFIX. Its first start creates the prefix.
+# prefix named by WINEPREFIX, its messages kept in WINEPREFIX.wineserver.log.
+# Its first start creates the prefix.
 set -euo pipefail
 : "${WINEPREFIX:?WINEPREFIX must name the prefix of this test run}"
 case "${1:-}" in
@@ -12,7 +13,9 @@ case "${1:-}" in
             rm -rf "$WINEPREFIX"
         fi
         mkdir -p "$WINEPREFIX"
-        wineserver --persistent </dev/null >/dev/null 2>&1
+        # What the server says goes to a file beside the prefix, which the
+        # runner shows when Wine does not start a run.
+        wineserver --persistent </dev/null >"$WINEPREFIX.wineserver.log" 2>&1
         wine wineboot --init </dev/null >/dev/null 2>&1
         ;;
     stop)

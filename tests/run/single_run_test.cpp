@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
@@ -358,9 +359,11 @@ bool still_running(pid_t pid) {
 // end: a run that ends with 0 has written the seven lines, unless, under
 // Wine, the interrupt came before the program's entry and it touched no
 // file; an interrupted run reports nothing and leaves "vorn.out" an earlier
-// run's, empty or whole. No outcome depends on which moment it meets. (An
-// interrupt before the image is placed meets Wine's own start, which may
-// leave a wineserver of its own holding the run's outputs.)
+// run's, empty or whole; under Wine, one before the entry may kill Wine's
+// start, which touched no file. No outcome depends on which moment it meets.
+// (An interrupt before the image is placed meets Wine's start while it
+// connects to its wineserver, and may leave a server of its own holding the
+// run's outputs: the moments begin once the image is placed.)
 TEST(Run, AnInterruptNeverReportsSuccessWithoutTheLines) {
     const int interrupted = runner().under_wine() ? documented::wine::interrupted : -SIGINT;
     const fs::path program = runner().program_command.back();
@@ -385,6 +388,9 @@ TEST(Run, AnInterruptNeverReportsSuccessWithoutTheLines) {
             EXPECT_TRUE(left == output_for_1_100 ||
                         (runner().under_wine() && left == earlier_output))
                 << what << ": status 0, and vorn.out holds \"" << left << "\"";
+        } else if (runner().under_wine() && result.status == -SIGINT) {
+            // Wine's own start, before the program's entry, died of it.
+            EXPECT_EQ(left, earlier_output) << what;
         } else {
             EXPECT_EQ(result.status, interrupted) << what;
             EXPECT_TRUE(left == earlier_output || left.empty() || left == output_for_1_100)
@@ -414,7 +420,9 @@ TEST(Run, AStartThatWineRefusesIsToldApart) {
 }
 
 // A FIFO as "vorn.in" without a writer: the Linux program waits for one and
-// then reads its line; Wine stops the run with 106 at once.
+// then reads its line; Wine stops the run with 106 at once. A writer that
+// opens without waiting finds the FIFO's reader only once the run is in its
+// open, which waits for a writer: the test writes as soon as it can open.
 TEST(Run, AFifoAsTheInputWithoutAWriter) {
     RunFolder folder;
     ASSERT_EQ(mkfifo((folder / "vorn.in").c_str(), 0600), 0);
@@ -425,13 +433,29 @@ TEST(Run, AFifoAsTheInputWithoutAWriter) {
         EXPECT_FALSE(fs::exists(folder / "vorn.out"));
         return;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    int status = 0;
-    EXPECT_EQ(waitpid(running.pid, &status, WNOHANG), 0) << "the run did not wait for a writer";
-    std::ofstream(folder / "vorn.in") << "1 100\r\n";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    int writer = -1;
+    while ((writer = open((folder / "vorn.in").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0 &&
+           errno == ENXIO && still_running(running.pid) &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_GE(writer, 0) << "the run did not wait in its open for a writer";
+    const std::string line = "1 100\r\n";
+    EXPECT_EQ(write(writer, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+    close(writer);
     const RunResult result = finish(running);
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(file_bytes(folder / "vorn.out"), output_for_1_100);
+}
+
+// Whether the process sleeps in the open of a FIFO, waiting for the other
+// end (the kernel's function for it, as /proc names it).
+bool waits_for_partner(pid_t pid) {
+    std::ifstream wchan("/proc/" + std::to_string(pid) + "/wchan");
+    std::string where;
+    std::getline(wchan, where);
+    return where == "wait_for_partner" || where == "fifo_open";
 }
 
 // A FIFO as "vorn.out" without a reader: the Linux program waits for one and
@@ -448,9 +472,12 @@ TEST(Run, AFifoAsTheOutputWithoutAReader) {
         EXPECT_EQ(result.standard_output, "");
         return;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    int status = 0;
-    EXPECT_EQ(waitpid(running.pid, &status, WNOHANG), 0) << "the run did not wait for a reader";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!waits_for_partner(running.pid) && still_running(running.pid) &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(waits_for_partner(running.pid)) << "the run did not wait for a reader";
     EXPECT_EQ(file_bytes(folder / "vorn.out"), output_for_1_100);
     EXPECT_EQ(finish(running).status, 0);
 }

@@ -26,4 +26,3 @@ extern "C" [[noreturn]] VORN_ENTRY_ALIGNMENT void vorn_entry() {
     vorn::run_range_report();
     vorn::platform::end_process(0);
 }
-

@@ -360,7 +360,8 @@ bool still_running(pid_t pid) {
 // Wine, the interrupt came before the program's entry and it touched no
 // file; an interrupted run reports nothing and leaves "vorn.out" an earlier
 // run's, empty or whole; under Wine, one before the entry may kill Wine's
-// start, which touched no file. No outcome depends on which moment it meets.
+// start, which touched no file, and Wine may die of SIGSEGV as it ends the
+// run's threads. No outcome depends on which moment it meets.
 // (An interrupt before the image is placed meets Wine's start while it
 // connects to its wineserver, and may leave a server of its own holding the
 // run's outputs: the moments begin once the image is placed.)
@@ -391,6 +392,10 @@ TEST(Run, AnInterruptNeverReportsSuccessWithoutTheLines) {
         } else if (runner().under_wine() && result.status == -SIGINT) {
             // Wine's own start, before the program's entry, died of it.
             EXPECT_EQ(left, earlier_output) << what;
+        } else if (runner().under_wine() && result.status == -SIGSEGV) {
+            // Wine died as it ended the run's threads.
+            EXPECT_TRUE(left == earlier_output || left.empty() || left == output_for_1_100)
+                << what << ": vorn.out holds \"" << left << "\"";
         } else {
             EXPECT_EQ(result.status, interrupted) << what;
             EXPECT_TRUE(left == earlier_output || left.empty() || left == output_for_1_100)

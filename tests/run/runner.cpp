@@ -33,8 +33,9 @@ bool wine_did_not_start(const RunResult& result) {
             result.standard_error.find("err:") != std::string::npos);
 }
 
-RunResult RunFolder::run(const ChildSetUp& set_up, const Streams& streams) const {
-    RunResult result = finish(start(set_up, streams));
+RunResult RunFolder::run(const ChildSetUp& set_up, const Streams& streams,
+                         const std::vector<std::string>& command) const {
+    RunResult result = finish(start(set_up, streams, command));
     // A run that Wine did not start touched no file: it is made again, and
     // what Wine said stays in the test's output.
     for (int attempt = 1; attempt < 3 && wine_did_not_start(result); ++attempt) {
@@ -46,7 +47,7 @@ RunResult RunFolder::run(const ChildSetUp& set_up, const Streams& streams) const
             std::cout << "Its wineserver has said: " << (server.empty() ? "nothing\n" : server);
         }
         std::cout << "It is started again.\n";
-        result = finish(start(set_up, streams));
+        result = finish(start(set_up, streams, command));
     }
     return result;
 }

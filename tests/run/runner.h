@@ -74,7 +74,8 @@ public:
     // from /dev/null and both outputs captured, unless the streams say otherwise.
     Running start(const ChildSetUp& set_up = {}, const Streams& streams = {},
                   const std::vector<std::string>& command = runner().program_command) const;
-    RunResult run(const ChildSetUp& set_up = {}, const Streams& streams = {}) const;
+    RunResult run(const ChildSetUp& set_up = {}, const Streams& streams = {},
+                  const std::vector<std::string>& command = runner().program_command) const;
 };
 
 // The lines of a report: each value in decimal and CR LF.

@@ -8,7 +8,6 @@
 
 #include <csignal>
 #include <cstdlib>
-#include <iostream>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -85,14 +84,8 @@ TEST(WineInterrupt, AtEachFileCallTheRunEndsAsAnInterruptedOne) {
         RunFolder folder;
         arrange(folder);
         const std::string injection = name + ":signal=SIGINT:when=" + std::to_string(turn);
-        RunResult result =
-            finish(folder.start({}, {}, strace_of_the_files("/dev/null", injection)));
-        // A run that Wine did not start touched nothing, and is made again.
-        for (int attempt = 1; attempt < 3 && wine_did_not_start(result); ++attempt) {
-            std::cout << at << ": Wine did not start the program (status " << result.status
-                      << "), and said: " << result.standard_error;
-            result = finish(folder.start({}, {}, strace_of_the_files("/dev/null", injection)));
-        }
+        // A run that Wine did not start is made again (RunFolder::run).
+        const RunResult result = folder.run({}, {}, strace_of_the_files("/dev/null", injection));
         const std::string left = file_bytes(folder / "vorn.out").value_or("(none)");
         EXPECT_EQ(result.standard_output, "") << at;
         if (result.status == 0) {

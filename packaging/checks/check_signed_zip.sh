@@ -4,7 +4,7 @@
 # packed by cpack. The signed image must pass the image check, run the
 # example under Wine, be accepted by osslsigncode verify, and be the one the
 # .zip holds: cpack must not build it again.
-# usage: check_signed_zip.sh SOURCE_DIR WINDOWS_TOOLCHAIN LOADER MACHINE MAGIC ENTRY PROCESSOR WINDOWS VERSION
+# usage: check_signed_zip.sh SOURCE_DIR WINDOWS_TOOLCHAIN LOADER MACHINE MAGIC ENTRY PROCESSOR WINDOWS VERSION AUTHORS COPYRIGHT DESCRIPTION
 set -euo pipefail
 source=$1 toolchain=$2 loader=$3
 shift 3

@@ -4,7 +4,7 @@
 # and the image of the vorn.exe in it as the built one's is checked
 # (tests/windows/check_image.py, with the build's facts), and runs it on the
 # example under Wine, through the build's loader.
-# usage: check_zip.sh WINDOWS_BUILD_DIR SOURCE_DIR LOADER MACHINE MAGIC ENTRY PROCESSOR WINDOWS VERSION
+# usage: check_zip.sh WINDOWS_BUILD_DIR SOURCE_DIR LOADER MACHINE MAGIC ENTRY PROCESSOR WINDOWS VERSION AUTHORS COPYRIGHT DESCRIPTION
 set -euo pipefail
 build=$1 source=$2 loader=$3
 shift 3

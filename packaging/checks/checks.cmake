@@ -40,7 +40,8 @@ function(vorn_add_zip_test build)
         ${PROJECT_SOURCE_DIR}
         ${VORN_WINDOWS_LOADER} ${VORN_WINDOWS_MACHINE} ${VORN_WINDOWS_PE_MAGIC}
         ${VORN_WINDOWS_ENTRY} ${VORN_WINDOWS_PROCESSOR} ${VORN_WINDOWS_MAJOR_VERSION}
-        ${PROJECT_VERSION})
+        ${PROJECT_VERSION} "${VORN_WINDOWS_AUTHORS}" "${VORN_WINDOWS_COPYRIGHT}"
+        "${VORN_WINDOWS_DESCRIPTION}")
     set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine ENVIRONMENT "${wine_environment}")
     # A loader that must be available starts its own Wine for the test.
     if(VORN_WINDOWS_LOADER_AVAILABLE)
@@ -57,7 +58,8 @@ if(VORN_WINDOWS_BUILD_DIR)
         ${PROJECT_SOURCE_DIR} ${VORN_WINDOWS_TOOLCHAIN}
         ${VORN_WINDOWS_LOADER} ${VORN_WINDOWS_MACHINE} ${VORN_WINDOWS_PE_MAGIC}
         ${VORN_WINDOWS_ENTRY} ${VORN_WINDOWS_PROCESSOR} ${VORN_WINDOWS_MAJOR_VERSION}
-        ${PROJECT_VERSION})
+        ${PROJECT_VERSION} "${VORN_WINDOWS_AUTHORS}" "${VORN_WINDOWS_COPYRIGHT}"
+        "${VORN_WINDOWS_DESCRIPTION}")
     set_tests_properties(package.signed PROPERTIES FIXTURES_REQUIRED wine ENVIRONMENT "${wine_environment}")
     # The program and the packages of both systems, built twice elsewhere, are
     # the same bytes.

@@ -8,7 +8,7 @@
 # Each then runs under Wine, through LOADER, as the built program BUILT does, on the example,
 # on a malformed input and with a folder in the way of vorn.out: the same
 # vorn.out, report and exit status.
-# usage: check_build_types.sh SOURCE_DIR TOOLCHAIN LOADER BUILT MACHINE MAGIC ENTRY PROCESSOR WINDOWS VERSION
+# usage: check_build_types.sh SOURCE_DIR TOOLCHAIN LOADER BUILT MACHINE MAGIC ENTRY PROCESSOR WINDOWS VERSION AUTHORS COPYRIGHT DESCRIPTION
 set -euo pipefail
 source=$1 toolchain=$2 loader=$3 built=$4
 shift 4

@@ -14,14 +14,20 @@ KERNEL32.dll alone exactly the calls the program makes, and has no
 thread-local storage and none of GCC's unwind tables (.eh_frame); a PE32
 image has no unwind tables at all, and a PE32+ one the x64 ABI's (.pdata). Its resources are exactly the version information
 (type 16) and the manifest (type 24), each with ID 1 and language neutral or
-US English. The manifest is well-formed XML naming the image's processor
+US English. The manifest is well-formed XML 1.0, declared as such in UTF-8,
+of manifest version 1.0, with an assembly identity of the type win32, named
+vorn, of VERSION.0, for the image's processor
 (PROCESSOR, as manifests name it: x86, amd64, arm64), the execution level
 asInvoker and the Windows versions Vista to 11; the version information
-gives VERSION in its fixed fields and texts, no flags, an application for
-Windows NT, with a translation that names its block of texts.
+gives VERSION in its fixed fields, no flags, an application for Windows NT,
+exactly the texts the build was asked for (the company AUTHORS, the
+copyright "Copyright COPYRIGHT", the description DESCRIPTION, VERSION, and
+vorn and vorn.exe as its names), and a Translation, alone in its VarFileInfo,
+that names its block of texts.
 
-usage: check_image.py EXE MACHINE MAGIC ENTRY PROCESSOR WINDOWS VERSION
+usage: check_image.py EXE MACHINE MAGIC ENTRY PROCESSOR WINDOWS VERSION AUTHORS COPYRIGHT DESCRIPTION
 """
+import re
 import sys
 import xml.etree.ElementTree as ElementTree
 
@@ -121,14 +127,27 @@ def resources_of(image):
     return found
 
 
-def check_manifest(text, processor):
+def check_manifest(text, processor, version):
+    # Windows' loader reads a manifest only as XML 1.0 in UTF-8, declared so,
+    # of manifest version 1.0, whose assembly is of the type win32 on every
+    # processor.
+    declaration = re.match(r'<\?xml\s+version="([^"]*)"\s+encoding="([^"]*)"', text)
+    require(declaration is not None, f"its manifest has no XML declaration: {text[:60]!r}")
+    require(declaration.group(1) == "1.0" and declaration.group(2).upper() == "UTF-8",
+            f"its manifest is declared as XML {declaration.group(1)} in {declaration.group(2)}")
     try:
-        root = ElementTree.fromstring(text)
+        root = ElementTree.fromstring(text.encode("utf-8"))
     except ElementTree.ParseError as error:
         fail(f"its manifest is not XML ({error}): {text!r}")
+    require(root.tag == ASSEMBLY + "assembly" and root.get("manifestVersion") == "1.0",
+            f"its manifest is not an assembly of manifest version 1.0: {root.attrib}")
     identity = root.find(ASSEMBLY + "assemblyIdentity")
     require(identity is not None and identity.get("processorArchitecture") == processor,
             f"its manifest does not name the processor {processor}: {text!r}")
+    require(identity.get("type") == "win32" and identity.get("name") == "vorn"
+            and identity.get("version") == version + ".0",
+            f"its manifest's assembly identity is {identity.attrib}, not vorn {version}.0 "
+            "of the type win32")
     level = root.find(f"{TRUST}trustInfo/{TRUST}security/{TRUST}requestedPrivileges/"
                       f"{TRUST}requestedExecutionLevel")
     require(level is not None and level.get("level") == "asInvoker"
@@ -140,7 +159,7 @@ def check_manifest(text, processor):
     print(f"manifest for {processor}, asInvoker, Vista to 11")
 
 
-def check_version(image, version):
+def check_version(image, version, authors, copyright_text, description):
     fixed = image.VS_FIXEDFILEINFO[0]
     fields = [int(part) for part in version.split(".")] + [0]
     wanted = (fields[0] << 16 | fields[1], fields[2] << 16 | fields[3])
@@ -150,16 +169,22 @@ def check_version(image, version):
             "its version information sets flags (debug, pre-release...)")
     require(fixed.FileOS == 0x40004, "not for Windows NT (VOS_NT_WINDOWS32)")
     require(fixed.FileType == 0x1, "not an application (VFT_APP)")
+    # The texts Explorer's Details and inventory tools show, every one of them
+    # as the build was asked to give it.
+    texts = {"CompanyName": authors, "FileDescription": description, "FileVersion": version,
+             "InternalName": "vorn", "LegalCopyright": f"Copyright {copyright_text}",
+             "OriginalFilename": "vorn.exe", "ProductName": "vorn", "ProductVersion": version}
     blocks, translations = [], []
     for info in image.FileInfo[0]:
         if info.Key == b"StringFileInfo":
             for table in info.StringTable:
                 blocks.append(table.LangID.decode().upper())
-                for field in (b"FileVersion", b"ProductVersion"):
-                    value = table.entries.get(field, b"").decode()
-                    require(value == version, f"gives {field.decode()} {value!r}, not {version}")
+                given = {key.decode(): value.decode() for key, value in table.entries.items()}
+                require(given == texts, f"its version texts are {given}, not {texts}")
         elif info.Key == b"VarFileInfo":
             for var in info.Var:
+                require(list(var.entry) == [b"Translation"],
+                        f"its VarFileInfo holds {list(var.entry)}, not the Translation alone")
                 # Each as "0xLANGUAGE 0xCODEPAGE".
                 for pair in var.entry.values():
                     language, code_page = (int(number, 16) for number in pair.split())
@@ -171,9 +196,10 @@ def check_version(image, version):
 
 
 def main():
-    if len(sys.argv) != 8:
+    if len(sys.argv) != 11:
         sys.exit(__doc__)
-    path, machine, magic, entry, processor, windows, version = sys.argv[1:]
+    path, machine, magic, entry, processor, windows, version = sys.argv[1:8]
+    authors, copyright_text, description = sys.argv[8:]
     image = pefile.PE(path)
     check_header(image, int(machine, 16), int(magic, 16), int(entry, 16), int(windows))
     check_imports(image)
@@ -184,8 +210,8 @@ def main():
             f"holds the resources {[entry[:3] for entry in resources]} (type, ID, language), "
             "not the version information 16/1 and the manifest 24/1 alone")
     manifest = next(data for kind, _, _, data in resources if kind == RT_MANIFEST)
-    check_manifest(manifest.decode("utf-8"), processor)
-    check_version(image, version)
+    check_manifest(manifest.decode("utf-8"), processor, version)
+    check_version(image, version, authors, copyright_text, description)
 
 
 if __name__ == "__main__":

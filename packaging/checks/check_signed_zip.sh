@@ -15,7 +15,9 @@ trap 'rm -rf "$scratch"' EXIT
 needs osslsigncode openssl zip unzip "$loader"
 
 build="$scratch/build"
-build_program "$build" --toolchain "$toolchain"
+# With the version and names the image is checked against.
+build_program "$build" --toolchain "$toolchain" -DVORN_VERSION="${image_facts[5]}" \
+    -DVORN_AUTHORS="${image_facts[6]}"
 unsigned="$scratch/unsigned.exe"
 cp "$build/vorn.exe" "$unsigned"
 

@@ -92,6 +92,10 @@ TEST(Concurrent, ManyRunsAtOnceLoseNoResult) {
         for (const Running& running : started) {
             const RunResult result = finish(running);
             const std::string what = "round " + std::to_string(round);
+            if (wine_did_not_start(result)) {
+                say_wine_did_not_start(result);
+                continue;
+            }
             if (result.status == 0) {
                 EXPECT_EQ(result.standard_output, "") << what;
                 EXPECT_EQ(result.standard_error, "") << what;

@@ -33,19 +33,22 @@ bool wine_did_not_start(const RunResult& result) {
             result.standard_error.find("err:") != std::string::npos);
 }
 
+void say_wine_did_not_start(const RunResult& result) {
+    std::cout << "Wine did not start the program (status " << result.status
+              << "), and said: " << result.standard_error;
+    if (const char* prefix = std::getenv("WINEPREFIX"); prefix != nullptr) {
+        const std::string server = file_bytes(std::string(prefix) + ".wineserver.log").value_or("");
+        std::cout << "Its wineserver has said: " << (server.empty() ? "nothing\n" : server);
+    }
+}
+
 RunResult RunFolder::run(const ChildSetUp& set_up, const Streams& streams,
                          const std::vector<std::string>& command) const {
     RunResult result = finish(start(set_up, streams, command));
     // A run that Wine did not start touched no file: it is made again, and
     // what Wine said stays in the test's output.
     for (int attempt = 1; attempt < 3 && wine_did_not_start(result); ++attempt) {
-        std::cout << "Wine did not start the program (status " << result.status
-                  << "), and said: " << result.standard_error;
-        if (const char* prefix = std::getenv("WINEPREFIX"); prefix != nullptr) {
-            const std::string server =
-                file_bytes(std::string(prefix) + ".wineserver.log").value_or("");
-            std::cout << "Its wineserver has said: " << (server.empty() ? "nothing\n" : server);
-        }
+        say_wine_did_not_start(result);
         std::cout << "It is started again.\n";
         result = finish(start(set_up, streams, command));
     }

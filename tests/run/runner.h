@@ -64,6 +64,11 @@ Runner& runner();
 // lets through for its memory set-up), where the program writes nothing.
 bool wine_did_not_start(const RunResult& result);
 
+// Prints, in the test's output, what Wine and its wineserver said of such a
+// run. A case whose runs meet (started together, or signalled) leaves such a
+// run out, since it touched no file, rather than make it again.
+void say_wine_did_not_start(const RunResult& result);
+
 // A fresh folder that the program runs in, removed afterwards. Its run() makes
 // a run again, up to three times in all, when Wine did not start it.
 class RunFolder : public testing::ScratchFolder {

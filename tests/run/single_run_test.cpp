@@ -172,23 +172,35 @@ public:
         if (sharing == Sharing::all) {
             command.emplace_back("sharing");
         }
-        int to_holder[2];
-        int from_holder[2];
-        make_pipe(to_holder);
-        make_pipe(from_holder);
-        holder_ = start_in(folder.path(), command, to_holder[0], from_holder[1], STDERR_FILENO);
-        close(to_holder[0]);
-        close(from_holder[1]);
-        fd_ = to_holder[1];
         // The holder says "held" once the file is open, or ends saying nothing.
-        std::string said;
-        char byte = 0;
-        while (said.find('\n') == std::string::npos && read(from_holder[0], &byte, 1) == 1) {
-            said += byte;
-        }
-        close(from_holder[0]);
-        if (said != "held\n") {
-            throw std::runtime_error(std::string("the holder could not open ") + name);
+        // One that Wine did not start (its words are on this test's standard
+        // error) is started again, up to three times in all.
+        for (int attempt = 1;; ++attempt) {
+            int to_holder[2];
+            int from_holder[2];
+            make_pipe(to_holder);
+            make_pipe(from_holder);
+            holder_ = start_in(folder.path(), command, to_holder[0], from_holder[1], STDERR_FILENO);
+            close(to_holder[0]);
+            close(from_holder[1]);
+            fd_ = to_holder[1];
+            std::string said;
+            char byte = 0;
+            while (said.find('\n') == std::string::npos && read(from_holder[0], &byte, 1) == 1) {
+                said += byte;
+            }
+            close(from_holder[0]);
+            if (said == "held\n") {
+                return;
+            }
+            close(fd_);
+            int status = 0;
+            waitpid(holder_, &status, 0);
+            holder_ = -1;
+            if (attempt == 3 || !WIFEXITED(status) || WEXITSTATUS(status) != 1) {
+                throw std::runtime_error(std::string("the holder could not open ") + name +
+                                         " (status " + std::to_string(status) + ")");
+            }
         }
     }
     ~HeldFile() {
@@ -261,6 +273,13 @@ TEST(Run, StopsOnAPathThroughAFile) {
     EXPECT_EQ(file_bytes(folder / "vorn.in"), "1 100\r\n");
 }
 
+// Whether the child has not yet ended; it is left to be waited for.
+bool still_running(pid_t pid) {
+    siginfo_t info{};
+    return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == 0;
+}
+
 // Whether the process holds the file open for reading only: Wine's
 // included, whose wineserver hands the program a descriptor of its own. A
 // child not yet started holds the test's own descriptors, which read and
@@ -311,14 +330,19 @@ TEST(Run, AnInterruptWhileWaitingForTheInput) {
         // The first look that finds the input open is the one acted on: a
         // later look may come after a Wine run has let its descriptor go.
         bool opened = reads_from(running.pid, input);
-        while (!opened && std::chrono::steady_clock::now() < deadline) {
+        while (!opened && still_running(running.pid) &&
+               std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
             opened = reads_from(running.pid, input);
         }
-        EXPECT_TRUE(opened) << "the run never opened its input";
         kill(running.pid, signal);
         const RunResult result = finish(running);
         close(writer);
+        if (wine_did_not_start(result)) {
+            say_wine_did_not_start(result);
+            continue;
+        }
+        EXPECT_TRUE(opened) << "the run never opened its input";
         const int wine_status = signal == SIGINT ? documented::wine::interrupted : 0;
         EXPECT_EQ(result.status, runner().under_wine() ? wine_status : -signal)
             << "signal " << signal;
@@ -348,13 +372,6 @@ bool maps_file(pid_t pid, const fs::path& file) {
     return false;
 }
 
-// Whether the child has not yet ended; it is left to be waited for.
-bool still_running(pid_t pid) {
-    siginfo_t info{};
-    return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-           info.si_pid == 0;
-}
-
 // Ctrl-C at moments spread over a run, from its image's placing to after its
 // end: a run that ends with 0 has written the seven lines, unless, under
 // Wine, the interrupt came before the program's entry and it touched no
@@ -381,6 +398,10 @@ TEST(Run, AnInterruptNeverReportsSuccessWithoutTheLines) {
         std::this_thread::sleep_for(std::chrono::milliseconds(moment));
         kill(running.pid, SIGINT);
         const RunResult result = finish(running);
+        if (wine_did_not_start(result)) {
+            say_wine_did_not_start(result);
+            continue;
+        }
         const std::string left = file_bytes(folder / "vorn.out").value_or("(none)");
         const std::string what =
             "interrupted " + std::to_string(moment) + " ms after its image was placed";

@@ -47,8 +47,10 @@ for build in "${builds[@]}"; do
     type=${build%%|*} flags=${build#*|}
     echo "== $type $flags"
     folder="$scratch/$type${flags//[^a-zA-Z0-9]/_}"
+    # With the version and names the image is checked against.
     cmake -S "$source" -B "$folder" -G Ninja --toolchain "$toolchain" \
-        -DCMAKE_BUILD_TYPE="$type" -DCMAKE_CXX_FLAGS="$flags" -DVORN_WERROR=ON >/dev/null
+        -DCMAKE_BUILD_TYPE="$type" -DCMAKE_CXX_FLAGS="$flags" -DVORN_WERROR=ON \
+        -DVORN_VERSION="${image_facts[5]}" -DVORN_AUTHORS="${image_facts[6]}" >/dev/null
     cmake --build "$folder" --target vorn >/dev/null
     "$source/tests/windows/check_image.py" "$folder/vorn.exe" "${image_facts[@]}"
     for case in "${cases[@]}"; do

@@ -238,7 +238,8 @@ else()
         COMMAND ${VORN_LOWDOWN} -s -Tman --out-no-smarty -M title=VORN -M section=1
             "-M source=vorn ${PROJECT_VERSION}" "-M manual=User Commands"
             -o vorn.1 ${PROJECT_SOURCE_DIR}/man/vorn.1.md
-        DEPENDS ${PROJECT_SOURCE_DIR}/man/vorn.1.md)
+        COMMAND ${CMAKE_COMMAND} -D file=vorn.1 -P ${PROJECT_SOURCE_DIR}/packaging/man_layout.cmake
+        DEPENDS ${PROJECT_SOURCE_DIR}/man/vorn.1.md ${PROJECT_SOURCE_DIR}/packaging/man_layout.cmake)
     add_custom_command(OUTPUT vorn.1.gz changelog.gz
         COMMAND ${CMAKE_COMMAND} -E env --unset=GZIP gzip -9nc vorn.1 > vorn.1.gz
         COMMAND ${CMAKE_COMMAND} -E env --unset=GZIP gzip -9nc changelog > changelog.gz

@@ -3,8 +3,8 @@
 #   scripts/install-packages.sh           everything the tests use: the native
 #       toolchain, GoogleTest and Google Benchmark, valgrind and hyperfine,
 #       clang with libFuzzer and llvm-cov for fuzzing and coverage,
-#       clang-format and clang-tidy, groff and man for the manual page, zip
-#       and unzip for the packages, rpm and rpmlint for the RPM, Debian's
+#       clang-format and clang-tidy, groff, man and col (bsdextrautils) for
+#       the manual page, zip and unzip for the packages, rpm and rpmlint for the RPM, Debian's
 #       python3-debian and python3-pefile to read the copyright file and the
 #       Windows program's version information as their formats say, strace to
 #       fail the program's system calls, MinGW-w64 for the x86 and x86-64
@@ -26,7 +26,7 @@ set -euo pipefail
 
 native=(cmake ninja-build g++ musl-tools lowdown)
 packages=("${native[@]}" libgtest-dev libbenchmark-dev valgrind hyperfine clang libclang-rt-14-dev llvm
-          clang-format clang-tidy groff-base man-db zip unzip rpm rpmlint python3-debian python3-pefile strace lintian
+          clang-format clang-tidy groff-base man-db bsdextrautils zip unzip rpm rpmlint python3-debian python3-pefile strace lintian
           g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix mingw-w64-common lld wine wine32:i386 wine64
           g++-aarch64-linux-gnu g++-s390x-linux-gnu g++-i686-linux-gnu qemu-user-static debootstrap
           shellcheck git binutils python3-minimal osslsigncode openssl)

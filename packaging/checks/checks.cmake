@@ -2,9 +2,11 @@
 # unpacked as a user would. Included where the other tests are registered,
 # after the Wine session's fixture, which the .zip's test needs.
 set(checks ${CMAKE_CURRENT_LIST_DIR})
-# The page lowdown made (not for Windows, which ships the manual's Markdown).
+# The page lowdown made, as man shows it (not for Windows, whose zip holds
+# the manual as a web page).
 if(NOT WIN32)
-    add_test(NAME man.lint COMMAND ${checks}/lint_man.sh ${PROJECT_BINARY_DIR}/vorn.1)
+    add_test(NAME man.lint COMMAND ${checks}/lint_man.sh ${PROJECT_BINARY_DIR}/vorn.1
+        ${PROJECT_SOURCE_DIR}/man/vorn.1.md)
 endif()
 # A version that some package could not carry exactly is refused.
 add_test(NAME package.version COMMAND ${checks}/check_version.sh ${PROJECT_SOURCE_DIR})

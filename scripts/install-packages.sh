@@ -5,8 +5,9 @@
 #       clang with libFuzzer and llvm-cov for fuzzing and coverage,
 #       clang-format and clang-tidy, groff, man and col (bsdextrautils) for
 #       the manual page, zip and unzip for the packages, rpm and rpmlint for
-#       the RPM, Debian's python3-debian and python3-pefile to read the copyright file and the
-#       Windows program's version information as their formats say, strace to
+#       the RPM, Debian's python3-debian and python3-pefile to read the
+#       copyright file and the Windows program's version information as
+#       their formats say, strace to
 #       fail the program's system calls, MinGW-w64 for the x86 and x86-64
 #       Windows builds and its headers and lld, with clang, for the ARM64 one,
 #       and Wine (its i386 part and its 64-bit loader) to run them,

@@ -11,7 +11,11 @@ rm -rf build/coverage/profiles
 mkdir -p build/coverage/profiles && chmod 1777 build/coverage/profiles
 ctest --preset coverage
 
-llvm-profdata merge -sparse build/coverage/profiles/*.profraw -o build/coverage/tests.profdata
+# A run that a test interrupts while it writes its profile leaves that
+# profile cut short: it is left out, and the merge fails only where no
+# profile reads.
+llvm-profdata merge -sparse --failure-mode=all build/coverage/profiles/*.profraw \
+    -o build/coverage/tests.profdata
 objects=(build/coverage/vorn)
 for test in build/coverage/tests/*_test; do
     objects+=(-object "$test")

@@ -2,8 +2,8 @@
 # any width: no word hyphenated at a line's end and no line justified, which
 # would stretch the blanks inside an example's bytes (`40 3`); and the items
 # of a list kept together by a paragraph distance of 0, in place of
-# lowdown's step back of one line, which nroff cannot take at the foot of a
-# page and which then leaves a blank line inside the list.
+# lowdown's step back of one line, which nroff does not always take (a blank
+# line stood after the eighth item of the list of inputs).
 #   cmake -D file=FILE -P man_layout.cmake
 file(READ "${file}" page)
 string(REPLACE "\n.TH " "\n.nr HY 0\n.TH " page "${page}")

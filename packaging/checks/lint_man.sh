@@ -9,6 +9,9 @@ set -euo pipefail
 page=$1 manual=$2
 . "$(dirname "$0")/package_checks.sh"
 needs groff man col
+# In a UTF-8 locale, whatever the caller's, so that the page shows and the
+# checks below read a bullet and a hyphen as the characters they look for.
+export LC_ALL=C.UTF-8
 warnings=$(groff -t -ww -z -man "$page" 2>&1; MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
 [ -z "$warnings" ] || { echo "$warnings" >&2; exit 1; }
 

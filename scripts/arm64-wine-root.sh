@@ -37,8 +37,18 @@ fi
 [ "$mounted" = no ] || umount /proc/sys/fs/binfmt_misc
 [ "$registered" = yes ] || refused "this machine refuses to register qemu-aarch64 with binfmt_misc"
 if [ ! -x "$root/usr/lib/wine/wine64" ]; then
+    # What a make of the root that was stopped may have left mounted in it
+    # is unmounted first, so that the removal stays inside the root.
+    # (/proc/self/mounts writes a blank, a tab and a backslash in octal.)
+    awk -v root="$root/" '{ path = $2; gsub(/\\040/, " ", path); gsub(/\\011/, "\t", path)
+                            gsub(/\\134/, "\\", path) }
+                          index(path, root) == 1 { print path }' /proc/self/mounts | sort -r \
+        | while IFS= read -r mount; do umount -l "$mount"; done
     rm -rf "$root"
-    debootstrap --arch=arm64 --variant=minbase --include=wine,wine64 bookworm "$root" \
+    # In a mount namespace of its own, so that the file systems debootstrap
+    # mounts in the root go with it, however it ends.
+    unshare --mount --propagation private \
+        debootstrap --arch=arm64 --variant=minbase --include=wine,wine64 bookworm "$root" \
         http://deb.debian.org/debian >"$root.log" 2>&1 \
         || { tail -n 20 "$root.log" >&2; exit 1; }
 fi

@@ -208,8 +208,8 @@ RunResult cmd_run(const RunFolder& folder, const std::vector<std::string>& comma
         batch += command + "\r\n";
     }
     write_file(folder / "page.bat", batch);
-    RunResult result =
-        finish(folder.start({}, {}, runner().launched({"cmd.exe", "/c", "page.bat"})));
+    // A cmd.exe that Wine did not start is started again (RunFolder::run).
+    RunResult result = folder.run({}, {}, runner().launched({"cmd.exe", "/c", "page.bat"}));
     for (std::size_t at; (at = result.standard_output.find("\r\n")) != std::string::npos;) {
         result.standard_output.erase(at, 1);
     }

@@ -92,8 +92,7 @@ TEST(Concurrent, ManyRunsAtOnceLoseNoResult) {
         for (const Running& running : started) {
             const RunResult result = finish(running);
             const std::string what = "round " + std::to_string(round);
-            if (wine_did_not_start(result)) {
-                say_wine_did_not_start(result);
+            if (left_out_as_not_started(result)) {
                 continue;
             }
             if (result.status == 0) {

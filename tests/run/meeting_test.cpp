@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -78,10 +77,7 @@ void wait_until_frozen(const Running& traced, const fs::path& trace, int times =
         if (seen >= times) {
             return;
         }
-        siginfo_t ended{};
-        if (waitid(P_PID, static_cast<id_t>(traced.pid), &ended, WEXITED | WNOHANG | WNOWAIT) ==
-                0 &&
-            ended.si_pid == traced.pid) {
+        if (!still_running(traced.pid)) {
             throw std::runtime_error("the traced run ended instead of stopping");
         }
         usleep(1000);

@@ -1,5 +1,7 @@
 #include "runner.h"
 
+#include <sys/wait.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,6 +11,14 @@ namespace vorn::end_to_end {
 
 std::vector<std::string> Runner::launcher() const {
     return {program_command.begin(), program_command.end() - 1};
+}
+
+bool Runner::under_emulated_wine() const {
+    if (!under_wine()) {
+        return false;
+    }
+    const std::string loader = fs::path(launcher().front()).filename().string();
+    return loader != "wine" && loader != "wine64";
 }
 
 std::vector<std::string> Runner::launched(std::initializer_list<std::string> words) const {
@@ -33,6 +43,9 @@ bool wine_did_not_start(const RunResult& result) {
             result.standard_error.find("err:") != std::string::npos);
 }
 
+namespace {
+
+// Prints what Wine and its wineserver said of a run it did not start.
 void say_wine_did_not_start(const RunResult& result) {
     std::cout << "Wine did not start the program (status " << result.status
               << "), and said: " << result.standard_error;
@@ -40,6 +53,23 @@ void say_wine_did_not_start(const RunResult& result) {
         const std::string server = file_bytes(std::string(prefix) + ".wineserver.log").value_or("");
         std::cout << "Its wineserver has said: " << (server.empty() ? "nothing\n" : server);
     }
+}
+
+}  // namespace
+
+bool left_out_as_not_started(const RunResult& result) {
+    if (!wine_did_not_start(result)) {
+        return false;
+    }
+    say_wine_did_not_start(result);
+    std::cout << "The run is left out.\n";
+    return true;
+}
+
+bool still_running(pid_t pid) {
+    siginfo_t info{};
+    return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == 0;
 }
 
 RunResult RunFolder::run(const ChildSetUp& set_up, const Streams& streams,

@@ -48,6 +48,9 @@ struct Runner {
     std::string cannot_mount;
 
     bool under_wine() const { return !windows_holder.empty(); }
+    // Under a Wine that an emulator runs (Wine for ARM64 in its root, through
+    // qemu-user), not one of Wine's own loaders.
+    bool under_emulated_wine() const;
     // What starts the program before its own path: wine, an emulator, or nothing.
     std::vector<std::string> launcher() const;
     // The command that starts another program of this build the way the
@@ -64,10 +67,13 @@ Runner& runner();
 // lets through for its memory set-up), where the program writes nothing.
 bool wine_did_not_start(const RunResult& result);
 
-// Prints, in the test's output, what Wine and its wineserver said of such a
-// run. A case whose runs meet (started together, or signalled) leaves such a
-// run out, since it touched no file, rather than make it again.
-void say_wine_did_not_start(const RunResult& result);
+// The same, for a case whose runs meet (started together, or signalled),
+// which leaves such a run out, since it touched no file, rather than make it
+// again: what Wine and its wineserver said is printed in the test's output.
+bool left_out_as_not_started(const RunResult& result);
+
+// Whether the child has not yet ended; it is left to be waited for.
+bool still_running(pid_t pid);
 
 // A fresh folder that the program runs in, removed afterwards. Its run() makes
 // a run again, up to three times in all, when Wine did not start it.

@@ -273,11 +273,17 @@ TEST(Run, StopsOnAPathThroughAFile) {
     EXPECT_EQ(file_bytes(folder / "vorn.in"), "1 100\r\n");
 }
 
-// Whether the child has not yet ended; it is left to be waited for.
-bool still_running(pid_t pid) {
-    siginfo_t info{};
-    return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-           info.si_pid == 0;
+// Looks until the sign is seen, the run has ended or 20 s have passed, and
+// gives the last look's answer: the first look that sees the sign is the one
+// acted on.
+bool watch_for(const Running& running, const std::function<bool()>& seen) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    bool found = seen();
+    while (!found && still_running(running.pid) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        found = seen();
+    }
+    return found;
 }
 
 // Whether the process holds the file open for reading only: Wine's
@@ -325,21 +331,14 @@ TEST(Run, AnInterruptWhileWaitingForTheInput) {
         const int writer = open((folder / "vorn.in").c_str(), O_RDWR | O_CLOEXEC);
         ASSERT_GE(writer, 0);
         const Running running = folder.start();
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        const fs::path input = folder / "vorn.in";
-        // The first look that finds the input open is the one acted on: a
-        // later look may come after a Wine run has let its descriptor go.
-        bool opened = reads_from(running.pid, input);
-        while (!opened && still_running(running.pid) &&
-               std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            opened = reads_from(running.pid, input);
-        }
+        // Once: a later look may come after a Wine run has let its
+        // descriptor go.
+        const bool opened =
+            watch_for(running, [&] { return reads_from(running.pid, folder / "vorn.in"); });
         kill(running.pid, signal);
         const RunResult result = finish(running);
         close(writer);
-        if (wine_did_not_start(result)) {
-            say_wine_did_not_start(result);
+        if (left_out_as_not_started(result)) {
             continue;
         }
         EXPECT_TRUE(opened) << "the run never opened its input";
@@ -383,13 +382,10 @@ bool maps_file(pid_t pid, const fs::path& file) {
 // connects to its wineserver, and may leave a server of its own holding the
 // run's outputs: the moments begin once the image is placed.)
 TEST(Run, AnInterruptNeverReportsSuccessWithoutTheLines) {
-    if (runner().under_wine()) {
-        const std::string loader = fs::path(runner().launcher().front()).filename().string();
-        if (loader != "wine" && loader != "wine64") {
-            GTEST_SKIP() << "Wine for ARM64 under qemu-user, as these tests run it, can hang "
-                            "when a signal meets some moments of a run; the case of an "
-                            "interrupt while it waits for its input covers this image";
-        }
+    if (runner().under_emulated_wine()) {
+        GTEST_SKIP() << "Wine for ARM64 under qemu-user, as these tests run it, can hang when a "
+                        "signal meets some moments of a run; the case of an interrupt while it "
+                        "waits for its input covers this image";
     }
     const int interrupted = runner().under_wine() ? documented::wine::interrupted : -SIGINT;
     const fs::path program = runner().program_command.back();
@@ -398,16 +394,11 @@ TEST(Run, AnInterruptNeverReportsSuccessWithoutTheLines) {
         write_file(folder / "vorn.in", "1 100\r\n");
         write_file(folder / "vorn.out", earlier_output);
         const Running running = folder.start();
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!maps_file(running.pid, program) && still_running(running.pid) &&
-               std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        watch_for(running, [&] { return maps_file(running.pid, program); });
         std::this_thread::sleep_for(std::chrono::milliseconds(moment));
         kill(running.pid, SIGINT);
         const RunResult result = finish(running);
-        if (wine_did_not_start(result)) {
-            say_wine_did_not_start(result);
+        if (left_out_as_not_started(result)) {
             continue;
         }
         const std::string left = file_bytes(folder / "vorn.out").value_or("(none)");
@@ -421,12 +412,11 @@ TEST(Run, AnInterruptNeverReportsSuccessWithoutTheLines) {
         } else if (runner().under_wine() && result.status == -SIGINT) {
             // Wine's own start, before the program's entry, died of it.
             EXPECT_EQ(left, earlier_output) << what;
-        } else if (runner().under_wine() && result.status == -SIGSEGV) {
-            // Wine died as it ended the run's threads.
-            EXPECT_TRUE(left == earlier_output || left.empty() || left == output_for_1_100)
-                << what << ": vorn.out holds \"" << left << "\"";
         } else {
-            EXPECT_EQ(result.status, interrupted) << what;
+            // Wine may die of SIGSEGV instead, as it ends the run's threads.
+            if (!runner().under_wine() || result.status != -SIGSEGV) {
+                EXPECT_EQ(result.status, interrupted) << what;
+            }
             EXPECT_TRUE(left == earlier_output || left.empty() || left == output_for_1_100)
                 << what << ": vorn.out holds \"" << left << "\"";
         }
@@ -467,13 +457,11 @@ TEST(Run, AFifoAsTheInputWithoutAWriter) {
         EXPECT_FALSE(fs::exists(folder / "vorn.out"));
         return;
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     int writer = -1;
-    while ((writer = open((folder / "vorn.in").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0 &&
-           errno == ENXIO && still_running(running.pid) &&
-           std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    watch_for(running, [&] {
+        writer = open((folder / "vorn.in").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        return writer >= 0 || errno != ENXIO;
+    });
     ASSERT_GE(writer, 0) << "the run did not wait in its open for a writer";
     const std::string line = "1 100\r\n";
     EXPECT_EQ(write(writer, line.data(), line.size()), static_cast<ssize_t>(line.size()));
@@ -506,12 +494,8 @@ TEST(Run, AFifoAsTheOutputWithoutAReader) {
         EXPECT_EQ(result.standard_output, "");
         return;
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!waits_for_partner(running.pid) && still_running(running.pid) &&
-           std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    EXPECT_TRUE(waits_for_partner(running.pid)) << "the run did not wait for a reader";
+    EXPECT_TRUE(watch_for(running, [&] { return waits_for_partner(running.pid); }))
+        << "the run did not wait for a reader";
     EXPECT_EQ(file_bytes(folder / "vorn.out"), output_for_1_100);
     EXPECT_EQ(finish(running).status, 0);
 }

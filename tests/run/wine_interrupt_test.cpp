@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -36,17 +37,13 @@ std::vector<std::string> strace_of_the_files(const std::string& trace,
 std::vector<std::pair<std::string, int>> calls_of(const std::string& trace) {
     const std::regex call(R"(^[0-9]+ +([a-z0-9_]+)\()");
     std::vector<std::pair<std::string, int>> calls;
+    std::map<std::string, int> turns;
     std::istringstream lines(trace);
     for (std::string line; std::getline(lines, line);) {
         std::smatch parts;
-        if (!std::regex_search(line, parts, call)) {
-            continue;
+        if (std::regex_search(line, parts, call)) {
+            calls.emplace_back(parts[1].str(), ++turns[parts[1].str()]);
         }
-        int turn = 1;
-        for (const auto& earlier : calls) {
-            turn += earlier.first == parts[1].str() ? 1 : 0;
-        }
-        calls.emplace_back(parts[1].str(), turn);
     }
     return calls;
 }
@@ -60,9 +57,9 @@ TEST(WineInterrupt, AtEachFileCallTheRunEndsAsAnInterruptedOne) {
     if (!runner().under_wine()) {
         GTEST_SKIP() << "the Linux program dies of SIGINT, which the other cases show";
     }
-    const std::string loader = fs::path(runner().launcher().front()).filename().string();
-    if (loader != "wine" && loader != "wine64") {
-        GTEST_SKIP() << "strace follows Wine's own loaders alone, not " << loader;
+    if (runner().under_emulated_wine()) {
+        GTEST_SKIP() << "strace follows Wine's own loaders alone, not "
+                     << runner().launcher().front();
     }
     if (std::system("strace -o /dev/null true >/dev/null 2>&1") != 0) {
         if (std::getenv("VORN_REQUIRE_TOOLS") != nullptr) {

@@ -402,8 +402,11 @@ TEST(Run, AnInterruptNeverReportsSuccessWithoutTheLines) {
             continue;
         }
         const std::string left = file_bytes(folder / "vorn.out").value_or("(none)");
-        const std::string what =
-            "interrupted " + std::to_string(moment) + " ms after its image was placed";
+        // Built in steps: GCC 12 for i686 takes "literal" + std::string +
+        // "literal" for an overlapping copy (-Wrestrict).
+        std::string what = "interrupted ";
+        what += std::to_string(moment);
+        what += " ms after its image was placed";
         EXPECT_EQ(result.standard_output, "") << what;
         if (result.status == 0) {
             EXPECT_TRUE(left == output_for_1_100 ||

@@ -10,10 +10,11 @@
 # aware, with no structured exception handler (the program installs none) and
 # large-address aware (it keeps no address in a signed integer: a FileHandle
 # holds a kernel handle, never compared or added to). Its resources hold the
-# manifest and the version information. The program never unwinds: a PE32
-# image carries no unwind tables; a PE32+ one carries the ones the x64 ABI
-# asks of every function that is not a leaf (.pdata and .xdata, 1,024 bytes
-# here), so that a debugger or a crash dump can walk its stack.
+# manifest and the version information. The program never unwinds, but a
+# debugger or a crash dump walks its stack: a PE32+ image carries the tables
+# its ABI asks of every function that is not a leaf (.pdata and .xdata),
+# which Windows walks by; x86 Windows has no such tables, and walks a PE32
+# image by its frame pointers, which it therefore keeps (docs/programs.md).
 #
 # The target's facts, read from its compiler, for the link here, the packaging
 # and the checks of the image: its processor, a PE32 or a PE32+ image by the
@@ -52,7 +53,8 @@ if(CMAKE_SIZEOF_VOID_P EQUAL 4)
     # Only a PE32 image says these: a PE32+ one has table-based exception
     # handling and the whole address space.
     set(image_options -Wl,--no-seh -Wl,--large-address-aware)
-    set(unwind_options -fno-asynchronous-unwind-tables -fno-unwind-tables)
+    set(unwind_options -fno-asynchronous-unwind-tables -fno-unwind-tables
+        -fno-omit-frame-pointer)
 else()
     set(VORN_WINDOWS_PE_MAGIC 020b)
     set(VORN_WINDOWS_ENTRY 140001000)

@@ -2,7 +2,8 @@
 # Installs the Debian packages that the builds and tests need, where missing.
 #   scripts/install-packages.sh           everything the tests use: the native
 #       toolchain, GoogleTest and Google Benchmark, valgrind and hyperfine,
-#       clang with libFuzzer and llvm-cov for fuzzing and coverage,
+#       clang with libFuzzer and llvm-cov for fuzzing and coverage, and
+#       llvm-objdump to read the Windows images' code,
 #       clang-format and clang-tidy, groff, man and col (bsdextrautils) for
 #       the manual page, zip and unzip for the packages, rpm and rpmlint for
 #       the RPM, Debian's python3-debian and python3-pefile to read the

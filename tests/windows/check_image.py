@@ -11,8 +11,14 @@ terminal-server aware, and
 for its kind: free of structured exception handlers and large-address aware
 as a PE32 image, with high-entropy ASLR as a PE32+ one. It imports from
 KERNEL32.dll alone exactly the calls the program makes, and has no
-thread-local storage and none of GCC's unwind tables (.eh_frame); a PE32
-image has no unwind tables at all, and a PE32+ one the x64 ABI's (.pdata). Its resources are exactly the version information
+thread-local storage and none of GCC's unwind tables (.eh_frame). Its stack
+can be walked, as llvm-objdump disassembles its .text: a PE32 image has no
+unwind tables at all, and every call in it follows, within its function (from
+the entry, a call's target or an address the code takes), the frame pointer's
+set-up; a PE32+ image has the tables of its ABI (.pdata) for every function
+that is not a leaf: every instruction that only such a function holds (a
+call, a push, a change of the stack pointer) lies in a range they cover.
+Its resources are exactly the version information
 (type 16) and the manifest (type 24), each with ID 1 and language neutral or
 US English. The manifest is well-formed XML 1.0, declared as such in UTF-8,
 of manifest version 1.0, with an assembly identity of the type win32, named
@@ -28,6 +34,8 @@ that names its block of texts.
 usage: check_image.py EXE MACHINE MAGIC ENTRY PROCESSOR WINDOWS VERSION AUTHORS COPYRIGHT DESCRIPTION
 """
 import re
+import struct
+import subprocess
 import sys
 import xml.etree.ElementTree as ElementTree
 
@@ -101,6 +109,98 @@ def check_header(image, machine, magic, entry, windows):
           f"{', '.join(flag.removeprefix('IMAGE_DLLCHARACTERISTICS_') for flag in flags)}, "
           "relocations, no TLS, no .eh_frame, "
           f"{'no unwind tables' if magic == pefile.OPTIONAL_HEADER_MAGIC_PE else 'unwind tables'}")
+
+
+# What only a function that is not a leaf does, as llvm-objdump writes it:
+# calls, pushes, and any write of the stack pointer (a pre- or post-indexed
+# store or load through sp on ARM64).
+NOT_A_LEAF = {
+    pefile.MACHINE_TYPE["IMAGE_FILE_MACHINE_AMD64"]:
+        re.compile(r"^(call|push)|, %rsp$"),
+    pefile.MACHINE_TYPE["IMAGE_FILE_MACHINE_ARM64"]:
+        re.compile(r"^(bl|blr)\s|^\w+\s+sp,|\[sp, #-?\d+\]!|\[sp\], #"),
+}
+
+
+def unwind_ranges(image):
+    """The [begin, end) RVAs that the image's .pdata covers."""
+    directory = image.OPTIONAL_HEADER.DATA_DIRECTORY[
+        pefile.DIRECTORY_ENTRY["IMAGE_DIRECTORY_ENTRY_EXCEPTION"]]
+    table = image.get_data(directory.VirtualAddress, directory.Size)
+    ranges = []
+    if image.FILE_HEADER.Machine == pefile.MACHINE_TYPE["IMAGE_FILE_MACHINE_AMD64"]:
+        for begin, end, _ in struct.iter_unpack("<III", table):
+            ranges.append((begin, end))
+    else:
+        # ARM64: the function's length in 4-byte words, packed into the entry
+        # itself (its low two bits not 0) or in the first word of its .xdata.
+        for begin, data in struct.iter_unpack("<II", table):
+            if data & 3:
+                words = data >> 2 & 0x7FF
+            else:
+                words = image.get_dword_at_rva(data) & 0x3FFFF
+            ranges.append((begin, begin + 4 * words))
+    return sorted(ranges)
+
+
+def instructions(path):
+    """The code as (address, instruction, with single spaces), in address order."""
+    listing = subprocess.run(["llvm-objdump", "-d", "--no-show-raw-insn", path],
+                             capture_output=True, text=True, check=False)
+    require(listing.returncode == 0, f"llvm-objdump cannot read it: {listing.stderr.strip()}")
+    found = []
+    for line in listing.stdout.splitlines():
+        parts = re.match(r"^\s*([0-9a-f]+):\s+(\S.*?)\s*(#.*)?$", line)
+        if parts is not None:
+            found.append((int(parts.group(1), 16), " ".join(parts.group(2).split())))
+    require(found, "llvm-objdump shows no code in it")
+    return found
+
+
+def check_frame_pointers(image, path):
+    code = instructions(path)
+    # An address the code takes as a number starts a function only where the
+    # code before it cannot run on into it: the program's own locations are
+    # numbers of the same size as its code's addresses.
+    after_an_end = {address for (address, _), (_, before) in zip(code[1:], code)
+                    if re.match(r"(ret|jmp|nop|int3)|lea\w* \((%\w+)(,%eiz)?(,\d)?\), \2$",
+                                before)}
+    starts = {image.OPTIONAL_HEADER.ImageBase + image.OPTIONAL_HEADER.AddressOfEntryPoint}
+    for _, instruction in code:
+        starts.update(int(target, 16) for target in re.findall(r"^calll (0x[0-9a-f]+)", instruction))
+        starts.update(int(number) for number in re.findall(r"\$(\d+)", instruction)
+                      if int(number) in after_an_end)
+    calls, unframed, framed = 0, [], False
+    for address, instruction in code:
+        framed = framed and address not in starts
+        if instruction == "movl %esp, %ebp":
+            framed = True
+        elif instruction.startswith("calll"):
+            calls += 1
+            if not framed:
+                unframed.append(f"{address:#x}: {instruction}")
+    require(calls > 0, "llvm-objdump shows no call in it")
+    require(not unframed, f"{len(unframed)} of its {calls} calls come before their function "
+            f"sets up its frame pointer, from {unframed[0] if unframed else ''}")
+    print(f"frame pointers in {len(starts)} functions, before each of {calls} calls")
+
+
+def check_unwind(image, path):
+    base = image.OPTIONAL_HEADER.ImageBase
+    ranges = unwind_ranges(image)
+    pattern = NOT_A_LEAF[image.FILE_HEADER.Machine]
+    seen, uncovered = 0, []
+    for address, instruction in instructions(path):
+        if not pattern.search(instruction):
+            continue
+        seen += 1
+        if not any(begin <= address - base < end for begin, end in ranges):
+            uncovered.append(f"{address:#x}: {instruction}")
+    require(seen > 0, "llvm-objdump shows no call, push or stack change in it")
+    require(not uncovered, f"{len(uncovered)} instructions of functions that are not leaves "
+            f"lie outside its unwind tables, from {uncovered[0] if uncovered else ''}")
+    print(f"unwind data for every function that is not a leaf: {seen} instructions "
+          f"in {len(ranges)} ranges")
 
 
 def check_imports(image):
@@ -202,6 +302,10 @@ def main():
     authors, copyright_text, description = sys.argv[8:]
     image = pefile.PE(path)
     check_header(image, int(machine, 16), int(magic, 16), int(entry, 16), int(windows))
+    if int(magic, 16) == pefile.OPTIONAL_HEADER_MAGIC_PE_PLUS:
+        check_unwind(image, path)
+    else:
+        check_frame_pointers(image, path)
     check_imports(image)
     resources = resources_of(image)
     kinds = sorted((kind, name) for kind, name, _, _ in resources)

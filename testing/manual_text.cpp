@@ -82,6 +82,19 @@ std::vector<InputExample> input_examples(const std::string& text) {
     return examples;
 }
 
+std::vector<CaseItem> case_items(const std::string& text) {
+    static const std::regex item(R"(^- (.+?): ([0-9].*?)(?:; under Wine ([0-9].*))?\.$)");
+    std::vector<CaseItem> items;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        std::smatch parts;
+        if (std::regex_search(line, parts, item)) {
+            items.push_back({line, parts[1], parts[2], parts[3]});
+        }
+    }
+    return items;
+}
+
 std::vector<std::string> prose_figures(const std::string& text) {
     std::string prose;
     bool fenced = false;

@@ -35,6 +35,17 @@ struct InputExample {
 };
 std::vector<InputExample> input_examples(const std::string& text);
 
+// A case the manual states: "- CONDITION: RESULT." or "- CONDITION: RESULT;
+// under Wine RESULT.", where each RESULT begins with an exit status. The Wine
+// result is empty where the item gives none.
+struct CaseItem {
+    std::string line;
+    std::string condition;
+    std::string result;
+    std::string wine_result;
+};
+std::vector<CaseItem> case_items(const std::string& text);
+
 // Every figure of the prose, in reading order: each word that holds a digit,
 // or a hexadecimal pattern after '$', with a '-' before it kept where it is a
 // sign. Fenced blocks and the examples of inputs, which tests run, are left out.

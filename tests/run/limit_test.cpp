@@ -10,11 +10,26 @@
 #include <stdexcept>
 #include <string>
 
+#include "manual_cases.h"
 #include "runner.h"
 #include "tmpfs.h"
 
 namespace vorn::end_to_end {
 namespace {
+
+// A limit on a file's size for the program, and for a coverage build's
+// profile, which would not fit either and is given up.
+ChildSetUp file_size_limit(rlim_t limit) {
+    return [limit] {
+        if (std::getenv("LLVM_PROFILE_FILE") != nullptr) {
+            setenv("LLVM_PROFILE_FILE", "/dev/null", 1);
+        }
+        const rlimit at_most = {limit, limit};
+        setrlimit(RLIMIT_FSIZE, &at_most);
+    };
+}
+
+const ManualCase no_room_at_all("a file-size limit of 0 (`ulimit -f 0`)");
 
 // Past the limit on a file's size, a write fails as a shortfall, with the
 // report, rather than raising SIGXFSZ. What was written stays, even where an
@@ -24,15 +39,14 @@ namespace {
 // file, the program's write kills Wine itself with SIGXFSZ, and the file
 // keeps what fit: the first bytes of the seven lines.
 TEST(Run, AFileSizeLimitIsAShortfall) {
+    run_case(no_room_at_all, [](const RunFolder&) {},
+             [](const RunFolder& folder, Seen&) { return folder.run(file_size_limit(0)); });
     if (runner().under_wine()) {
-        for (const rlim_t limit : {rlim_t{0}, rlim_t{16}}) {
+        for (const rlim_t limit : {rlim_t{16}}) {
             RunFolder folder;
             write_file(folder / "vorn.in", "1 100\r\n");
             write_file(folder / "vorn.out", earlier_output);
-            const RunResult result = folder.run([limit] {
-                const rlimit at_most = {limit, limit};
-                setrlimit(RLIMIT_FSIZE, &at_most);
-            });
+            const RunResult result = folder.run(file_size_limit(limit));
             // A shell gives 128 plus the number of the signal that ended it.
             EXPECT_EQ(128 - result.status, documented::wine::killed_past_file_size_limit)
                 << "limit " << limit;
@@ -43,23 +57,13 @@ TEST(Run, AFileSizeLimitIsAShortfall) {
         }
         return;
     }
-    for (const bool earlier : {false, true}) {
-        RunFolder folder;
-        write_file(folder / "vorn.in", "1 100\r\n");
-        if (earlier) {
-            write_file(folder / "vorn.out", earlier_output);
-        }
-        const RunResult result = folder.run([] {
-            // Nor would a coverage build's profile fit: it is given up.
-            if (std::getenv("LLVM_PROFILE_FILE") != nullptr) {
-                setenv("LLVM_PROFILE_FILE", "/dev/null", 1);
-            }
-            const rlimit nothing = {0, 0};
-            setrlimit(RLIMIT_FSIZE, &nothing);
-        });
-        expect_stop(result, code::short_write, location::close_output, "a file-size limit of 0");
-        EXPECT_EQ(file_bytes(folder / "vorn.out"), "") << earlier;
-    }
+    // An earlier report is emptied as well.
+    RunFolder folder;
+    write_file(folder / "vorn.in", "1 100\r\n");
+    write_file(folder / "vorn.out", earlier_output);
+    expect_stop(folder.run(file_size_limit(0)), code::short_write, location::close_output,
+                "a file-size limit of 0");
+    EXPECT_EQ(file_bytes(folder / "vorn.out"), "");
 }
 
 // A run that stops before it creates "vorn.out", with its standard output a
@@ -94,48 +98,38 @@ TEST(Run, AFileSizeLimitOnStandardOutputCutsTheReportShort) {
     }
 }
 
+const ManualCase read_only("a read-only file system");
+const ManualCase full("a full file system");
+const ManualCase no_inode("no free inode for a new `vorn.out`");
+const ManualCase no_descriptor("no descriptor left for `vorn.in` (`ulimit -n 3`)");
+
 TEST(Run, StopsOnAReadOnlyFileSystem) {
     if (const std::string why = why_no_mount(); !why.empty()) {
         GTEST_SKIP() << why;
     }
-    for (const OutputAfter output : {OutputAfter::absent, OutputAfter::untouched}) {
-        RunFolder folder;
-        const Tmpfs tmpfs(folder, "size=64k,mode=0777");
-        write_file(folder / "vorn.in", "1 100\r\n");
-        if (output == OutputAfter::untouched) {
-            write_file(folder / "vorn.out", earlier_output);
-        }
-        tmpfs.remount_read_only();
-        // Wine gives the access error for it.
-        expect_stop(folder.run(), runner().under_wine() ? code::access_denied : code::read_only,
-                    location::create_output, "read-only file system");
-        if (output == OutputAfter::untouched) {
-            EXPECT_EQ(file_bytes(folder / "vorn.out"), earlier_output);
-        } else {
-            EXPECT_FALSE(fs::exists(folder / "vorn.out"));
-        }
-    }
+    const RunFolder folder;
+    const Tmpfs tmpfs(folder, "size=64k,mode=0777");
+    run_case(read_only, folder, [&tmpfs](const RunFolder&) { tmpfs.remount_read_only(); });
 }
 
 TEST(Run, StopsOnAFullDiskWithWhatWasWritten) {
     if (const std::string why = why_no_mount(); !why.empty()) {
         GTEST_SKIP() << why;
     }
-    RunFolder folder;
+    const RunFolder folder;
     const Tmpfs tmpfs(folder, "size=64k,mode=0777");
-    write_file(folder / "vorn.in", "1 100\r\n");
-    // Fills every block that is left.
-    const int filler = open((folder / "filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-    ASSERT_GE(filler, 0);
-    const std::string block(4096, 'x');
-    while (write(filler, block.data(), block.size()) > 0) {
-    }
-    while (write(filler, block.data(), 1) > 0) {
-    }
-    close(filler);
-    expect_stop(folder.run(), code::short_write, location::close_output, "full disk");
-    EXPECT_EQ(file_bytes(folder / "vorn.out"), "")
-        << "the report was due at close, and nothing fit";
+    run_case(full, folder, [](const RunFolder& full_folder) {
+        // Fills every block that is left.
+        const int filler =
+            open((full_folder / "filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_GE(filler, 0);
+        const std::string block(4096, 'x');
+        while (write(filler, block.data(), block.size()) > 0) {
+        }
+        while (write(filler, block.data(), 1) > 0) {
+        }
+        close(filler);
+    });
 }
 
 // No free inode for a new "vorn.out": the create fails with ENOSPC, which
@@ -144,45 +138,47 @@ TEST(Run, StopsWhenNoInodeIsLeftForTheOutput) {
     if (const std::string why = why_no_mount(); !why.empty()) {
         GTEST_SKIP() << why;
     }
-    RunFolder folder;
+    const RunFolder folder;
     const Tmpfs tmpfs(folder, "size=64k,nr_inodes=3,mode=0777");
-    write_file(folder / "vorn.in", "1 100\r\n");
-    // Takes every inode that is left.
-    for (int n = 0;; ++n) {
-        const int file =
-            open((folder.path() / std::to_string(n)).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-        if (file < 0) {
-            break;
+    run_case(no_inode, folder, [](const RunFolder& full_folder) {
+        // Takes every inode that is left.
+        for (int n = 0;; ++n) {
+            const int file = open((full_folder.path() / std::to_string(n)).c_str(),
+                                  O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+            if (file < 0) {
+                break;
+            }
+            close(file);
         }
-        close(file);
-    }
-    // Wine gives ERROR_DISK_FULL.
-    expect_stop(folder.run(),
-                runner().under_wine() ? documented::wine::disk_full : code::general_failure,
-                location::create_output, "no inode left");
-    EXPECT_FALSE(fs::exists(folder / "vorn.out"));
+    });
 }
 
+// Standard input, output and error take the only three descriptors. Under
+// Wine the system cannot load Wine itself.
 TEST(Run, StopsWhenNoFileDescriptorIsLeft) {
-    if (!runner().launcher().empty()) {
+    if (!runner().launcher().empty() && !runner().under_wine()) {
         GTEST_SKIP() << runner().launcher().front()
                      << " needs descriptors of its own to start a program";
     }
-    RunFolder folder;
-    write_file(folder / "vorn.in", "1 100\r\n");
-    const RunResult result = folder.run([] {
-        // Standard input, output and error take the only three descriptors.
+    const ChildSetUp three_descriptors = [] {
         const rlimit three = {3, 3};
         setrlimit(RLIMIT_NOFILE, &three);
-    });
-    // 127: the dynamic loader's status when it cannot load the program's libraries.
-    if (result.status == 127 && result.standard_output.empty()) {
-        GTEST_SKIP() << "this build of the program is linked dynamically, and the loader needs a "
-                        "descriptor before the program starts: "
-                     << result.standard_error;
+    };
+    if (!runner().under_wine()) {
+        RunFolder folder;
+        write_file(folder / "vorn.in", "1 100\r\n");
+        // 127: the dynamic loader's status when it cannot load the program's libraries.
+        const RunResult result = folder.run(three_descriptors);
+        if (result.status == 127 && result.standard_output.empty()) {
+            GTEST_SKIP() << "this build of the program is linked dynamically, and the loader "
+                            "needs a descriptor before the program starts: "
+                         << result.standard_error;
+        }
     }
-    expect_stop(result, code::too_many_open_files, location::open_input, "no descriptor left");
-    EXPECT_FALSE(fs::exists(folder / "vorn.out"));
+    run_case(no_descriptor, [](const RunFolder&) {},
+             [&three_descriptors](const RunFolder& folder, Seen&) {
+                 return folder.run(three_descriptors);
+             });
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // A run as another user, which may not open what the user who made the files
 // may: the program copied where that user can reach it.
 #include <grp.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <system_error>
 #include <vector>
 
+#include "manual_cases.h"
 #include "runner.h"
 
 namespace vorn::end_to_end {
@@ -67,6 +69,24 @@ private:
     std::string profile_;
 };
 
+const ManualCase unreadable_input("`vorn.in` that the user may not read");
+const ManualCase unwritable_output("`vorn.out` that the user may not write");
+const ManualCase unreadable_device(
+    "`vorn.in` a link to a block device that the user may not read");
+
+// A block device of the system's that the user may not read, or none.
+std::optional<fs::path> unreadable_block_device() {
+    std::error_code ignored;
+    for (const fs::directory_entry& entry : fs::directory_iterator("/dev", ignored)) {
+        struct stat device {};
+        if (stat(entry.path().c_str(), &device) == 0 && S_ISBLK(device.st_mode) &&
+            (device.st_mode & S_IROTH) == 0 && (geteuid() == 0 || access(entry.path().c_str(), R_OK) != 0)) {
+            return entry.path();
+        }
+    }
+    return std::nullopt;
+}
+
 // A file the program may not open: as root, who may open anything, a copy of
 // the program runs as the unprivileged user 65534 in a folder opened to it.
 // Where that user cannot read and run the copy either, the case says so,
@@ -91,34 +111,47 @@ TEST(Run, StopsOnAFileItMayNotOpen) {
             _exit(status_no_program);
         }
     };
-    struct Case {
-        const char* name;
-        std::uint32_t location;
-        fs::perms permissions;
-    };
-    const Case cases[] = {{"vorn.out", location::create_output,
-                           fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read},
-                          {"vorn.in", location::open_input, fs::perms::none}};
-    for (const Case& c : cases) {
-        RunFolder folder;
-        write_file(folder / "vorn.in", "1 100\r\n");
-        write_file(folder / "vorn.out", earlier_output);
-        // Readable to all whatever the umask, but for the case's own file.
-        for (const char* name : {"vorn.in", "vorn.out"}) {
-            fs::permissions(folder / name, fs::perms::owner_read | fs::perms::owner_write |
-                                               fs::perms::group_read | fs::perms::others_read);
-        }
-        fs::permissions(folder / c.name, c.permissions);
-        fs::permissions(folder.path(), fs::perms::all);
-        const RunResult result =
-            shared ? finish(folder.start(unprivileged, {}, shared->command())) : folder.run();
-        if (result.status == status_no_program) {
+    if (shared) {
+        const RunFolder probe;
+        fs::permissions(probe.path(), fs::perms::all);
+        if (finish(probe.start([&unprivileged] { unprivileged(); _exit(0); }, {}, shared->command()))
+                .status == status_no_program) {
             GTEST_SKIP() << "user 65534 cannot reach " << copy
                          << ": the temporary folder is closed to other users";
         }
-        expect_stop(result, code::access_denied, c.location, c.name);
-        EXPECT_EQ(file_bytes(folder / "vorn.out"), earlier_output) << c.name;
     }
+    const RunCase as_that_user = [&shared, &unprivileged](const RunFolder& folder, Seen&) {
+        fs::permissions(folder.path(), fs::perms::all);
+        return shared ? finish(folder.start(unprivileged, {}, shared->command())) : folder.run();
+    };
+    // Readable to all whatever the umask, but for the case's own file.
+    const auto readable_but = [](const char* name, fs::perms permissions) {
+        return [name, permissions](const RunFolder& folder) {
+            for (const char* file : {"vorn.in", "vorn.out"}) {
+                fs::permissions(folder / file, fs::perms::owner_read | fs::perms::owner_write |
+                                                   fs::perms::group_read | fs::perms::others_read);
+            }
+            fs::permissions(folder / name, permissions);
+        };
+    };
+    run_case(unwritable_output,
+             readable_but("vorn.out",
+                          fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read),
+             as_that_user);
+    run_case(unreadable_input, readable_but("vorn.in", fs::perms::none), as_that_user);
+    const std::optional<fs::path> device = unreadable_block_device();
+    if (!device) {
+        GTEST_SKIP() << "no block device here that user 65534 may not read";
+    }
+    run_case(
+        unreadable_device,
+        [&device, &readable_but](const RunFolder& folder) {
+            readable_but("vorn.out", fs::perms::owner_read | fs::perms::owner_write |
+                                         fs::perms::group_read | fs::perms::others_read)(folder);
+            fs::remove(folder / "vorn.in");
+            fs::create_symlink(*device, folder / "vorn.in");
+        },
+        as_that_user);
 }
 
 }  // namespace

@@ -43,16 +43,24 @@ bool wine_did_not_start(const RunResult& result) {
             result.standard_error.find("err:") != std::string::npos);
 }
 
+std::string wineserver_log() {
+    const char* named = std::getenv("VORN_WINESERVER_LOG");
+    const char* prefix = std::getenv("WINEPREFIX");
+    if (!runner().under_wine() || (named == nullptr && prefix == nullptr)) {
+        return "";
+    }
+    return file_bytes(named != nullptr ? std::string(named) : std::string(prefix) + ".wineserver.log")
+        .value_or("");
+}
+
 namespace {
 
 // Prints what Wine and its wineserver said of a run it did not start.
 void say_wine_did_not_start(const RunResult& result) {
     std::cout << "Wine did not start the program (status " << result.status
               << "), and said: " << result.standard_error;
-    if (const char* prefix = std::getenv("WINEPREFIX"); prefix != nullptr) {
-        const std::string server = file_bytes(std::string(prefix) + ".wineserver.log").value_or("");
-        std::cout << "Its wineserver has said: " << (server.empty() ? "nothing\n" : server);
-    }
+    const std::string server = wineserver_log();
+    std::cout << "Its wineserver has said: " << (server.empty() ? "nothing\n" : server);
 }
 
 }  // namespace

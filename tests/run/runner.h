@@ -72,6 +72,11 @@ bool wine_did_not_start(const RunResult& result);
 // again: what Wine and its wineserver said is printed in the test's output.
 bool left_out_as_not_started(const RunResult& result);
 
+// What the wineserver that serves the runs has said so far, kept in a file:
+// VORN_WINESERVER_LOG where it is set (the ARM64 root's), or the one beside
+// the prefix, WINEPREFIX.wineserver.log; empty where no Wine serves the runs.
+std::string wineserver_log();
+
 // Whether the child has not yet ended; it is left to be waited for.
 bool still_running(pid_t pid);
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -87,6 +88,9 @@ int main(int argc, char** argv) {
         }
     }
     settings.cannot_mount = enter_mount_namespace();
+    // Cases write to FIFOs whose reader, the program, may have gone: the
+    // write fails with EPIPE rather than end the runner.
+    std::signal(SIGPIPE, SIG_IGN);
     // The program runs in another folder: a relative path must not depend on it.
     for (std::string& word : settings.program_command) {
         if (word.find('/') != std::string::npos) {

@@ -2,7 +2,9 @@
 // stops on bad input and on files it cannot open or create, links, devices,
 // modes, large inputs and standard streams closed or useless.
 #include <fcntl.h>
+#include <linux/loop.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -17,6 +19,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <stdexcept>
@@ -26,6 +29,7 @@
 #include <utility>
 #include <vector>
 
+#include "manual_cases.h"
 #include "private_device.h"
 #include "runner.h"
 
@@ -123,26 +127,12 @@ TEST(Run, StopsOnBadInputWithoutTouchingTheOutput) {
          input("\xEF\xBB\xBF"
                "1 2"),
          code::malformed_number, location::read_bounds, OutputAfter::untouched},
-        {"missing input", [](const RunFolder&) {}, code::file_not_found, location::open_input,
-         OutputAfter::absent},
-        {"missing input, output kept", [](const RunFolder&) {}, code::file_not_found,
-         location::open_input, OutputAfter::untouched},
-        {"input is a folder",
-         [](const RunFolder& folder) { fs::create_directory(folder / "vorn.in"); },
-         code::access_denied, location::open_input, OutputAfter::untouched},
     };
     for (const FailureCase& c : cases) {
         run_failure(c);
     }
 }
 
-TEST(Run, StopsWhenTheOutputCannotBeCreated) {
-    RunFolder folder;
-    write_file(folder / "vorn.in", "1 100\r\n");
-    fs::create_directory(folder / "vorn.out");
-    expect_stop(folder.run(), code::access_denied, location::create_output, "output is a folder");
-    EXPECT_TRUE(fs::is_directory(folder / "vorn.out"));
-}
 
 // Opens the file and takes an exclusive flock on it; gives the descriptor.
 int open_locked(const std::string& path) {
@@ -217,13 +207,14 @@ private:
     pid_t holder_ = -1;
 };
 
-// Each file with the check that its opening is caught at.
-struct FileAndCheck {
+// Each file with the case of its own that another process names.
+struct FileAndCase {
     const char* name;
-    std::uint32_t location;
+    const ManualCase& manual_case;
 };
-const FileAndCheck both_files[] = {{"vorn.in", location::open_input},
-                                   {"vorn.out", location::create_output}};
+
+const ManualCase held_input("`vorn.in` held by another run");
+const ManualCase held_output("`vorn.out` held by another run");
 
 // On Windows the program's own share mode 0 decides even against a program
 // that shares the file for anything: its reading is what the program denies.
@@ -233,44 +224,16 @@ TEST(Run, StopsWithoutTouchingAFileHeldElsewhere) {
         holders.push_back(Sharing::all);
     }
     for (const Sharing sharing : holders) {
-        for (const FileAndCheck& c : both_files) {
-            const std::string what =
-                std::string(c.name) + (sharing == Sharing::all ? ", held sharing it" : "");
-            RunFolder folder;
-            write_file(folder / "vorn.in", "1 100\r\n");
-            write_file(folder / "vorn.out", earlier_output);
-            const HeldFile held(folder, c.name, sharing);
-            expect_stop(folder.run(), code::access_denied, c.location, what.c_str());
-            EXPECT_EQ(file_bytes(folder / "vorn.out"), earlier_output) << what;
+        for (const FileAndCase& c : {FileAndCase{"vorn.in", held_input},
+                                     FileAndCase{"vorn.out", held_output}}) {
+            SCOPED_TRACE(sharing == Sharing::all ? "held sharing it" : "held");
+            run_case(c.manual_case, [](const RunFolder&) {},
+                     [&c, sharing](const RunFolder& folder, Seen&) {
+                         const HeldFile held(folder, c.name, sharing);
+                         return folder.run();
+                     });
         }
     }
-}
-
-// Which number a symbolic-link loop gives is the platform's own: Wine gives
-// ERROR_CANT_RESOLVE_FILENAME (1921), whose exit status Linux cuts to 8 bits.
-TEST(Run, StopsOnASymbolicLinkLoopAsAPathNotFound) {
-    const int loop =
-        runner().under_wine() ? documented::wine::cant_resolve_filename : code::path_not_found;
-    for (const FileAndCheck& c : both_files) {
-        RunFolder folder;
-        write_file(folder / "vorn.in", "1 100\r\n");
-        fs::remove(folder / c.name);
-        fs::create_symlink(c.name, folder / c.name);
-        expect_stop(folder.run(), loop, c.location, c.name);
-        EXPECT_TRUE(fs::is_symlink(folder / c.name)) << c.name;
-    }
-}
-
-// A path through a file: Wine gives ERROR_DIRECTORY (267).
-TEST(Run, StopsOnAPathThroughAFile) {
-    RunFolder folder;
-    write_file(folder / "vorn.in", "1 100\r\n");
-    fs::create_symlink("vorn.in/x", folder / "vorn.out");
-    expect_stop(
-        folder.run(),
-        runner().under_wine() ? documented::wine::directory_name_invalid : code::path_not_found,
-        location::create_output, "a link to vorn.in/x");
-    EXPECT_EQ(file_bytes(folder / "vorn.in"), "1 100\r\n");
 }
 
 // Looks until the sign is seen, the run has ended or 20 s have passed, and
@@ -446,34 +409,6 @@ TEST(Run, AStartThatWineRefusesIsToldApart) {
     EXPECT_FALSE(wine_did_not_start(folder.run()));
 }
 
-// A FIFO as "vorn.in" without a writer: the Linux program waits for one and
-// then reads its line; Wine stops the run with 106 at once. A writer that
-// opens without waiting finds the FIFO's reader only once the run is in its
-// open, which waits for a writer: the test writes as soon as it can open.
-TEST(Run, AFifoAsTheInputWithoutAWriter) {
-    RunFolder folder;
-    ASSERT_EQ(mkfifo((folder / "vorn.in").c_str(), 0600), 0);
-    const Running running = folder.start();
-    if (runner().under_wine()) {
-        expect_stop(finish(running), code::malformed_number, location::read_bounds,
-                    "a FIFO without a writer");
-        EXPECT_FALSE(fs::exists(folder / "vorn.out"));
-        return;
-    }
-    int writer = -1;
-    watch_for(running, [&] {
-        writer = open((folder / "vorn.in").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-        return writer >= 0 || errno != ENXIO;
-    });
-    ASSERT_GE(writer, 0) << "the run did not wait in its open for a writer";
-    const std::string line = "1 100\r\n";
-    EXPECT_EQ(write(writer, line.data(), line.size()), static_cast<ssize_t>(line.size()));
-    close(writer);
-    const RunResult result = finish(running);
-    EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(file_bytes(folder / "vorn.out"), output_for_1_100);
-}
-
 // Whether the process sleeps in the open of a FIFO, waiting for the other
 // end (the kernel's function for it, as /proc names it).
 bool waits_for_partner(pid_t pid) {
@@ -483,79 +418,120 @@ bool waits_for_partner(pid_t pid) {
     return where == "wait_for_partner" || where == "fifo_open";
 }
 
-// A FIFO as "vorn.out" without a reader: the Linux program waits for one and
-// writes it the seven lines; Wine opens the FIFO for reading and writing, so
-// the run ends with 0 at once and its lines reach nobody.
-TEST(Run, AFifoAsTheOutputWithoutAReader) {
-    RunFolder folder;
-    write_file(folder / "vorn.in", "1 100\r\n");
-    ASSERT_EQ(mkfifo((folder / "vorn.out").c_str(), 0600), 0);
-    const Running running = folder.start();
-    if (runner().under_wine()) {
-        const RunResult result = finish(running);
-        EXPECT_EQ(result.status, 0);
-        EXPECT_EQ(result.standard_output, "");
-        return;
-    }
-    EXPECT_TRUE(watch_for(running, [&] { return waits_for_partner(running.pid); }))
-        << "the run did not wait for a reader";
-    EXPECT_EQ(file_bytes(folder / "vorn.out"), output_for_1_100);
-    EXPECT_EQ(finish(running).status, 0);
+// Opens the FIFO for writing as soon as the run waits in its open for a
+// writer: gives the descriptor, or -1 once the run has ended without.
+int writer_once_awaited(const Running& running, const fs::path& fifo) {
+    int writer = -1;
+    watch_for(running, [&] {
+        writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        return writer >= 0 || errno != ENXIO;
+    });
+    return writer;
 }
+
+const ManualCase fifo_input("`vorn.in` a FIFO without a writer");
+const ManualCase fifo_output("`vorn.out` a FIFO without a reader");
+const ManualCase folder_removed("the current folder removed while the run waits for its input");
+
+// A FIFO as "vorn.in" without a writer. A writer that opens without waiting
+// finds the FIFO's reader only once the run is in its open, which waits for
+// a writer: the test writes the line as soon as it can open.
+TEST(Run, AFifoAsTheInputWithoutAWriter) {
+    run_case(
+        fifo_input,
+        [](const RunFolder& folder) {
+            fs::remove(folder / "vorn.in");
+            ASSERT_EQ(mkfifo((folder / "vorn.in").c_str(), 0600), 0);
+        },
+        [](const RunFolder& folder, Seen&) {
+            const Running running = folder.start();
+            const int writer = writer_once_awaited(running, folder / "vorn.in");
+            if (writer >= 0) {
+                const std::string line = "1 100\r\n";
+                EXPECT_EQ(write(writer, line.data(), line.size()),
+                          static_cast<ssize_t>(line.size()));
+                close(writer);
+            }
+            return finish(running);
+        });
+}
+
+// A FIFO as "vorn.out" without a reader. A reader opens it once the run
+// waits in its open for one, or, should the run not wait, once it has ended:
+// what the reader gets is what reached the FIFO.
+TEST(Run, AFifoAsTheOutputWithoutAReader) {
+    run_case(
+        fifo_output,
+        [](const RunFolder& folder) {
+            ASSERT_EQ(mkfifo((folder / "vorn.out").c_str(), 0600), 0);
+        },
+        [](const RunFolder& folder, Seen& seen) {
+            const Running running = folder.start();
+            if (watch_for(running, [&] { return waits_for_partner(running.pid); })) {
+                seen.reader_got = file_bytes(folder / "vorn.out").value_or("");
+                return finish(running);
+            }
+            const RunResult result = finish(running);
+            const int reader = open((folder / "vorn.out").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            char bytes[64];
+            for (ssize_t got = 0; reader >= 0 && (got = read(reader, bytes, sizeof bytes)) > 0;) {
+                seen.reader_got.append(bytes, static_cast<std::size_t>(got));
+            }
+            close(reader);
+            return result;
+        });
+}
+
+// The current folder removed while the run waits for its input, a FIFO whose
+// writer holds it open: the FIFO and the folder are removed once the run
+// reads from the FIFO, and then the line is written, so that the run goes
+// on to create "vorn.out" in a folder that no longer exists.
+TEST(Run, AFolderRemovedWhileTheRunWaitsForItsInput) {
+    run_case(
+        folder_removed,
+        [](const RunFolder& folder) {
+            fs::remove(folder / "vorn.in");
+            ASSERT_EQ(mkfifo((folder / "vorn.in").c_str(), 0600), 0);
+        },
+        [](const RunFolder& folder, Seen&) {
+            // Read and write, so that this open does not wait for a reader.
+            const int writer = open((folder / "vorn.in").c_str(), O_RDWR | O_CLOEXEC);
+            EXPECT_GE(writer, 0);
+            const Running running = folder.start();
+            EXPECT_TRUE(watch_for(running, [&] { return reads_from(running.pid, folder / "vorn.in"); }))
+                << "the run did not open its input";
+            fs::remove(folder / "vorn.in");
+            EXPECT_TRUE(fs::remove(folder.path()));
+            const std::string line = "1 100\r\n";
+            EXPECT_EQ(write(writer, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+            close(writer);
+            return finish(running);
+        });
+}
+
+const ManualCase input_socket("`vorn.in` a socket");
+const ManualCase output_socket("`vorn.out` a socket");
 
 // A socket in a file's place opens as nothing the program can use.
 TEST(Run, StopsOnASocketInAFilesPlace) {
-    const int socket_code =
-        runner().under_wine() ? documented::wine::no_such_device : code::general_failure;
-    for (const FileAndCheck& c : both_files) {
-        RunFolder folder;
-        write_file(folder / "vorn.in", "1 100\r\n");
-        fs::remove(folder / c.name);
-        const int bound = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        ASSERT_GE(bound, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        const std::string path = (folder / c.name).string();
-        ASSERT_LT(path.size(), sizeof address.sun_path)
-            << "the folder's path is too long for a socket";
-        path.copy(address.sun_path, path.size());
-        ASSERT_EQ(bind(bound, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-        expect_stop(folder.run(), socket_code, c.location, c.name);
-        close(bound);
+    for (const FileAndCase& c :
+         {FileAndCase{"vorn.in", input_socket}, FileAndCase{"vorn.out", output_socket}}) {
+        run_case(c.manual_case, [&c](const RunFolder& folder) {
+            fs::remove(folder / c.name);
+            const int bound = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            ASSERT_GE(bound, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            const std::string path = (folder / c.name).string();
+            ASSERT_LT(path.size(), sizeof address.sun_path)
+                << "the folder's path is too long for a socket";
+            path.copy(address.sun_path, path.size());
+            ASSERT_EQ(bind(bound, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+            close(bound);
+        });
     }
 }
 
-// A "vorn.out" that is a link to "vorn.in" is the input itself, closed by
-// the time the output is created: the seven lines take its place.
-TEST(Run, AnOutputLinkedToTheInputWritesOverIt) {
-    RunFolder folder;
-    write_file(folder / "vorn.in", "1 100\r\n");
-    fs::create_symlink("vorn.in", folder / "vorn.out");
-    const RunResult result = folder.run();
-    EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.standard_output, "");
-    EXPECT_EQ(file_bytes(folder / "vorn.in"), output_for_1_100);
-}
-
-// A dangling link as "vorn.out" is followed, as a shell's redirection follows
-// it: its target is made and written, or the open's own code is given.
-TEST(Run, FollowsADanglingLinkAsTheOutput) {
-    RunFolder folder;
-    write_file(folder / "vorn.in", "1 100\r\n");
-    fs::create_symlink("target", folder / "vorn.out");
-    const RunResult result = folder.run();
-    EXPECT_EQ(result.status, 0) << result.standard_output;
-    EXPECT_TRUE(fs::is_symlink(folder / "vorn.out"));
-    EXPECT_EQ(file_bytes(folder / "target"), output_for_1_100);
-
-    RunFolder missing;
-    write_file(missing / "vorn.in", "1 100\r\n");
-    fs::create_symlink("missing/target", missing / "vorn.out");
-    expect_stop(missing.run(), code::file_not_found, location::create_output,
-                "a link into a missing folder");
-    EXPECT_TRUE(fs::is_symlink(missing / "vorn.out"));
-    EXPECT_FALSE(fs::exists(missing / "missing"));
-}
 // A new "vorn.out" is made as any program makes a file, 0666 less the umask;
 // an earlier one keeps its mode and, when root rewrites another user's file,
 // its owner.
@@ -671,62 +647,116 @@ TEST(Run, ReadsAnInputLargerThan4GiB) {
     EXPECT_EQ(file_bytes(folder / "vorn.out"), output_for_1_100);
 }
 
-// Holds an flock on a device, as any other process on the machine may; a run
-// must not take that for a file held elsewhere. The device is a node of the
-// run folder's own with the numbers of the system's, so that the lock meets
-// no other test or process; where no such node can be made, the system's own
-// device stands in, unlocked, and why_unlocked() says why.
-class LockedDevice {
-public:
-    LockedDevice(const RunFolder& folder, const char* like) : path_(folder / "device") {
-        why_unlocked_ = vorn::testing::make_private_device(like, path_.string());
-        if (why_unlocked_.empty()) {
-            fd_ = open_locked(path_.string());
-        } else {
-            path_ = like;
-        }
-    }
-    ~LockedDevice() {
-        if (fd_ >= 0) {
-            close(fd_);
-        }
-    }
-    LockedDevice(const LockedDevice&) = delete;
-    LockedDevice& operator=(const LockedDevice&) = delete;
+const ManualCase full_device("`vorn.out` a link to `/dev/full`");
+const ManualCase null_device("`vorn.out` a link to `/dev/null`");
 
-    const fs::path& path() const { return path_; }
-    const std::string& why_unlocked() const { return why_unlocked_; }
-
-private:
-    fs::path path_;
-    std::string why_unlocked_;
-    int fd_ = -1;
-};
-
-// The full device takes no byte; Wine hands it to a Windows program as a
-// character device too.
-TEST(Run, ShortWriteToADeviceStopsAfterTheFirstLine) {
-    RunFolder folder;
-    write_file(folder / "vorn.in", "1 100\r\n");
-    const LockedDevice full(folder, "/dev/full");
-    if (!full.why_unlocked().empty()) {
-        std::printf("the full device is not locked: %s\n", full.why_unlocked().c_str());
+// The full device takes no byte, and the null device every byte; Wine hands
+// each to a Windows program as a character device too. An flock that another
+// process holds on the device, as any process on the machine may, stops
+// nothing. The device is a node of the run folder's own with the numbers of
+// the system's, so that the lock meets no other test or process; where no
+// such node can be made, the system's own device stands in, unlocked.
+TEST(Run, WritesToADeviceThatAnotherProcessHasLocked) {
+    for (const auto& [like, manual_case] :
+         {std::pair<const char*, const ManualCase&>{"/dev/full", full_device},
+          std::pair<const char*, const ManualCase&>{"/dev/null", null_device}}) {
+        const char* system_device = like;
+        run_case(
+            manual_case,
+            [system_device](const RunFolder& folder) {
+                const std::string why =
+                    vorn::testing::make_private_device(system_device, (folder / "device").string());
+                if (!why.empty()) {
+                    std::printf("%s is not locked: %s\n", system_device, why.c_str());
+                }
+                fs::remove(folder / "vorn.out");
+                fs::create_symlink(why.empty() ? fs::path(folder / "device") : fs::path(system_device),
+                                   folder / "vorn.out");
+            },
+            [](const RunFolder& folder, Seen&) {
+                const int locked =
+                    fs::exists(folder / "device") ? open_locked((folder / "device").string()) : -1;
+                const RunResult result = folder.run();
+                if (locked >= 0) {
+                    close(locked);
+                }
+                return result;
+            });
     }
-    fs::create_symlink(full.path(), folder / "vorn.out");
-    expect_stop(folder.run(), code::short_write, location::first_line, "output is the full device");
 }
 
-TEST(Run, WritesToADeviceThatAnotherProcessHasLocked) {
-    RunFolder folder;
-    write_file(folder / "vorn.in", "1 100\r\n");
-    const LockedDevice null(folder, "/dev/null");
-    if (!null.why_unlocked().empty()) {
-        GTEST_SKIP() << null.why_unlocked();
+// A block device of the test's own: a loop device over a file of zeros in
+// the folder, with a node for it in the folder. Making one needs root and a
+// system that hands out loop devices; why() says why it cannot be had.
+class LoopDevice {
+public:
+    LoopDevice(const RunFolder& folder, const char* node) {
+        const fs::path backing = folder / "backing";
+        write_file(backing, std::string(4096, '\0'));
+        const int control = open("/dev/loop-control", O_RDWR | O_CLOEXEC);
+        const int number = control < 0 ? -1 : ioctl(control, LOOP_CTL_GET_FREE);
+        if (control >= 0) {
+            close(control);
+        }
+        if (number < 0) {
+            why_ = std::string("no loop device to be had: ") + std::strerror(errno);
+            return;
+        }
+        device_ = "/dev/loop" + std::to_string(number);
+        loop_ = open(device_.c_str(), O_RDWR | O_CLOEXEC);
+        const int file = open(backing.c_str(), O_RDWR | O_CLOEXEC);
+        struct stat numbers {};
+        if (loop_ < 0 || file < 0 || ioctl(loop_, LOOP_SET_FD, file) != 0 ||
+            stat(device_.c_str(), &numbers) != 0 ||
+            mknod((folder / node).c_str(), S_IFBLK | 0600, numbers.st_rdev) != 0) {
+            why_ = "the loop device " + device_ + " cannot be set up: " + std::strerror(errno);
+        }
+        if (file >= 0) {
+            close(file);
+        }
     }
-    fs::create_symlink(null.path(), folder / "vorn.out");
-    const RunResult result = folder.run();
-    EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.standard_output, "");
+    ~LoopDevice() {
+        if (loop_ >= 0) {
+            ioctl(loop_, LOOP_CLR_FD, 0);
+            close(loop_);
+        }
+    }
+    LoopDevice(const LoopDevice&) = delete;
+    LoopDevice& operator=(const LoopDevice&) = delete;
+
+    const std::string& why() const { return why_; }
+    // The device's first bytes, as a reader of the device finds them.
+    std::string first_bytes(std::size_t count) const {
+        std::string bytes(count, '\0');
+        const ssize_t got = pread(loop_, bytes.data(), count, 0);
+        bytes.resize(got < 0 ? 0 : static_cast<std::size_t>(got));
+        return bytes;
+    }
+
+private:
+    std::string device_;
+    std::string why_;
+    int loop_ = -1;
+};
+
+const ManualCase block_device("`vorn.out` a block device");
+
+// A block device is no terminal to be written line by line, nor a file to
+// be truncated: its first bytes are written over.
+TEST(Run, WritesOverTheFirstBytesOfABlockDevice) {
+    const RunFolder folder;
+    const LoopDevice device(folder, "device");
+    if (!device.why().empty()) {
+        GTEST_SKIP() << device.why();
+    }
+    run_case(
+        block_device, folder,
+        [](const RunFolder& device_folder) { fs::rename(device_folder / "device", device_folder / "vorn.out"); },
+        [&device](const RunFolder& device_folder, Seen& seen) {
+            const RunResult result = device_folder.run();
+            seen.device_bytes = device.first_bytes(64);
+            return result;
+        });
 }
 
 // The exit status is the error code whatever standard output does with the

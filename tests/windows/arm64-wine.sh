@@ -34,7 +34,10 @@ if [ "${1:-}" = --available ]; then
     # started on none of the command's streams, whose readers would wait for
     # them, and both end with the command. Two such commands at once would
     # share them: a test takes the root for itself (CTest's RESOURCE_LOCK).
-    "$0" "$root/usr/lib/wine/wineserver" -p </dev/null >/dev/null 2>&1 || true
+    # What the server says goes to a file beside the root, which the command
+    # finds named in VORN_WINESERVER_LOG.
+    export VORN_WINESERVER_LOG="$root.wineserver.log"
+    "$0" "$root/usr/lib/wine/wineserver" -p </dev/null >"$VORN_WINESERVER_LOG" 2>&1 || true
     # Its words go to a file, which a service left running holds open.
     said=$(mktemp)
     if ! "$0" "$root/usr/lib/wine/wine64" wineboot </dev/null >"$said" 2>&1; then

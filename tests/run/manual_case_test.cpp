@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <iterator>
+#include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "manual_cases.h"
@@ -85,6 +87,63 @@ TEST(ManualCases, EachIsRunByATest) {
     }
     for (const std::string& condition : unlisted) {
         ADD_FAILURE() << "a test runs a case the manual does not list: " << condition;
+    }
+}
+
+// The stops that the manual's cases and examples of inputs give natively, as
+// "CODE at LOCATION", read from its words.
+std::vector<std::pair<std::string, std::string>> stops_the_manual_runs() {
+    const std::string manual = testing::manual_source();
+    static const std::regex stop(R"(^([0-9]+) at (0x[0-9A-F]{8}))");
+    static const std::regex example_stop(R"(^stops with ([0-9]+) at (0x[0-9A-F]{8})$)");
+    std::vector<std::pair<std::string, std::string>> stops;
+    std::smatch parts;
+    for (const testing::CaseItem& item :
+         testing::case_items(testing::manual_section(manual, "# EXIT STATUS"))) {
+        if (std::regex_search(item.result, parts, stop)) {
+            stops.emplace_back(parts[1], parts[2]);
+        }
+    }
+    for (const testing::InputExample& example : testing::input_examples(manual)) {
+        if (std::regex_match(example.result, parts, example_stop)) {
+            stops.emplace_back(parts[1], parts[2]);
+        }
+    }
+    return stops;
+}
+
+// Each code and location the manual's lists give is one that a case or an
+// example of inputs stops with, and so one that a run was held to; and each
+// code a case stops with natively is in the list. A location the list says
+// is never reported, and the program entry of every report's third line,
+// are not stopped at.
+TEST(ManualCases, EveryListedCodeAndLocationIsOneARunGives) {
+    const std::vector<std::pair<std::string, std::string>> stops = stops_the_manual_runs();
+    ASSERT_FALSE(stops.empty());
+    const auto given = [&stops](const std::string& figure, bool is_location) {
+        return std::any_of(stops.begin(), stops.end(), [&](const auto& stop) {
+            return (is_location ? stop.second : stop.first) == figure;
+        });
+    };
+    std::vector<std::string> codes;
+    for (const testing::KeyedItem& item : testing::keyed_items(
+             testing::manual_section(testing::manual_source(), "# EXIT STATUS"))) {
+        const bool is_location = item.first.rfind("0x", 0) == 0;
+        if (!is_location) {
+            codes.push_back(item.first);
+        }
+        if (item.text.find("never reported") != std::string::npos ||
+            item.text.rfind("(third line)", 0) == 0) {
+            continue;
+        }
+        for (const std::string& figure : {item.first, item.last}) {
+            EXPECT_TRUE(given(figure, is_location))
+                << "no case or example of the manual stops with " << figure;
+        }
+    }
+    for (const auto& stop : stops) {
+        EXPECT_NE(std::find(codes.begin(), codes.end(), stop.first), codes.end())
+            << "a case stops with " << stop.first << ", which the list of codes does not give";
     }
 }
 

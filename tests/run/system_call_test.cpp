@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "manual_cases.h"
 #include "traced_calls.h"
 
 namespace vorn::end_to_end {
@@ -169,28 +170,62 @@ TEST(SystemCalls, AFailingCreateOnDescriptor0EndsAsAnyOther) {
     }
 }
 
-// A run killed once it has truncated an earlier "vorn.out" and before its
-// write leaves the file empty: the truncation is not undone.
-TEST(SystemCalls, AKillBetweenTheTruncationAndTheWriteLeavesTheOutputEmpty) {
+const ManualCase read_fault(
+    "`vorn.in` of `1`, 300 blanks and `100` whose second read fails with an I/O error, on Linux");
+const ManualCase close_fault("a close of `vorn.out` that fails with an I/O error, on Linux");
+const ManualCase seventh_line_fault("`vorn.out` a link to `/dev/null` whose seventh write fails, on Linux");
+const ManualCase killed_after_truncation(
+    "a run killed between the truncation of an earlier `vorn.out` and its write, on Linux");
+
+// A case whose one fault strace makes, at the call of a clean run with the
+// arrangement that is the given one of those for the purpose, from 1.
+void run_traced_case(const ManualCase& manual_case, const Arrange& arrange, Purpose purpose,
+                     int which, const std::string& fault) {
+    int seen = 0;
+    for (const TracedCall& call : traced_file_calls([&arrange](const RunFolder& folder) {
+             write_file(folder / "vorn.in", "1 100\r\n");
+             arrange(folder);
+         })) {
+        if (call.purpose != purpose || ++seen != which) {
+            continue;
+        }
+        const std::string injection = call.name + ":" + fault + ":when=" + std::to_string(call.turn);
+        SCOPED_TRACE(injection + " at " + call.line);
+        run_case(manual_case, arrange, [&injection](const RunFolder& folder, Seen&) {
+            return finish(folder.start(no_leak_check, {}, under_strace("/dev/null", {injection})));
+        });
+        return;
+    }
+    ADD_FAILURE() << "the call to fail was not found in the trace: " << manual_case.condition();
+}
+
+// The manual's cases of a call that fails once, made by strace: a read that
+// fails where the input read so far holds the first number and blanks, a
+// close that reports a deferred write's failure, a device's write of the
+// last line, and a kill once an earlier "vorn.out" has been truncated,
+// which is not undone.
+TEST(SystemCalls, TheManualsCasesOfAFailingCall) {
     if (const std::string why = why_no_strace(); !why.empty()) {
         GTEST_SKIP() << why;
     }
-    const auto arrange = arranged(earlier_output);
-    for (const TracedCall& call : traced_file_calls(arrange)) {
-        if (call.purpose != Purpose::write_output) {
-            continue;
-        }
-        RunFolder folder;
-        arrange(folder);
-        const std::string fault = call.name + ":signal=SIGKILL:when=" + std::to_string(call.turn);
-        const RunResult result =
-            finish(folder.start(no_leak_check, {}, under_strace("/dev/null", {fault})));
-        EXPECT_EQ(result.status, -SIGKILL) << fault;
-        EXPECT_EQ(result.standard_output, "") << fault;
-        EXPECT_EQ(file_bytes(folder / "vorn.out"), "") << fault;
-        return;
-    }
-    ADD_FAILURE() << "the write of vorn.out was not found in the trace";
+    run_traced_case(
+        read_fault,
+        [](const RunFolder& folder) {
+            write_file(folder / "vorn.in", "1" + std::string(300, ' ') + "100\r\n");
+        },
+        Purpose::read_input, 2, "error=EIO");
+    run_traced_case(close_fault, [](const RunFolder&) {}, Purpose::close_output, 1, "error=EIO");
+    run_traced_case(
+        seventh_line_fault,
+        [](const RunFolder& folder) {
+            fs::remove(folder / "vorn.out");
+            fs::create_symlink("/dev/null", folder / "vorn.out");
+        },
+        Purpose::write_output, 7, "error=EIO");
+    run_traced_case(
+        killed_after_truncation,
+        [](const RunFolder& folder) { write_file(folder / "vorn.out", earlier_output); },
+        Purpose::write_output, 1, "signal=SIGKILL");
 }
 
 }  // namespace

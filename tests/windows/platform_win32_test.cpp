@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <regex>
+#include <sstream>
 #include <string>
 
 #include "documented.h"
@@ -135,6 +138,69 @@ TEST_F(Win32Platform, MapsTheErrorNumberOfAFailedOpenCreateOrRead) {
         platform::win32_calls = kernel32_calls;
         platform::close_file(file);
     }
+}
+
+// The manual's own words on the Windows codes, read from its source through
+// Wine's drive Z:, where the source tree lies at its own path, its lines
+// joined into one.
+std::string manual_words() {
+    std::ifstream source("Z:" VORN_SOURCE_DIR "/man/vorn.1.md", std::ios::binary);
+    std::ostringstream text;
+    text << source.rdbuf();
+    return std::regex_replace(text.str(), std::regex(R"(\s+)"), " ");
+}
+
+// The code an open gives for the error number.
+platform::ErrorCode code_of_error(DWORD error) {
+    planned_error = error;
+    platform::win32_calls.create_file = failing_create;
+    platform::FileHandle file = 0;
+    const platform::ErrorCode code = platform::open_input("platform-test.in", file);
+    platform::win32_calls = kernel32_calls;
+    return code;
+}
+
+// Where the manual gives Windows' own numbers, and where it maps a run of
+// them onto codes of the program's, each figure is held to the platform.
+TEST_F(Win32Platform, MapsTheErrorNumbersAsTheManualSays) {
+    const std::string manual = manual_words();
+    ASSERT_FALSE(manual.empty()) << "the manual's source cannot be read under Wine";
+    std::smatch own;
+    ASSERT_TRUE(std::regex_search(
+        manual, own,
+        std::regex(R"(\(([0-9]+) file not found, ([0-9]+) path not found, ([0-9]+) too many open files, ([0-9]+) access denied, ([0-9]+) to ([0-9]+) the errors ([0-9]+) to ([0-9]+)\))")))
+        << "the manual gives no Windows numbers of its codes";
+    const DWORD named[] = {ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, ERROR_TOO_MANY_OPEN_FILES,
+                           ERROR_ACCESS_DENIED};
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(code_of_error(named[i]), std::stoul(own[i + 1])) << own[0];
+        EXPECT_EQ(named[i], std::stoul(own[i + 1])) << "Windows' own number, " << own[0];
+    }
+    const DWORD lowest = std::stoul(own[7]);
+    ASSERT_EQ(std::stoul(own[6]) - std::stoul(own[5]), std::stoul(own[8]) - lowest) << own[0];
+    for (DWORD error = lowest; error <= std::stoul(own[8]); ++error) {
+        EXPECT_EQ(code_of_error(error), std::stoul(own[5]) + (error - lowest)) << own[0];
+    }
+    std::smatch mapped;
+    ASSERT_TRUE(std::regex_search(
+        manual, mapped,
+        std::regex(R"(its low ([0-9]+) bits\), except that the errors ([0-9]+) to ([0-9]+) \(write protect to general failure\) become ([0-9]+) to ([0-9]+) and a sharing violation \(([0-9]+)\) becomes ([0-9]+))")))
+        << "the manual does not say how the Windows section maps error numbers";
+    const unsigned bits = std::stoul(mapped[1]);
+    const DWORD first = std::stoul(mapped[2]);
+    const DWORD last = std::stoul(mapped[3]);
+    EXPECT_EQ(first, static_cast<DWORD>(ERROR_WRITE_PROTECT));
+    EXPECT_EQ(last, static_cast<DWORD>(ERROR_GEN_FAILURE));
+    EXPECT_EQ(std::stoul(mapped[5]) - std::stoul(mapped[4]), last - first);
+    for (DWORD error = first; error <= last; ++error) {
+        EXPECT_EQ(code_of_error(error), std::stoul(mapped[4]) + (error - first)) << error;
+    }
+    EXPECT_EQ(std::stoul(mapped[6]), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    EXPECT_EQ(code_of_error(ERROR_SHARING_VIOLATION), std::stoul(mapped[7]));
+    // Above the low bits, nothing counts; within them, every bit does.
+    EXPECT_EQ(code_of_error((1u << bits) | ERROR_FILE_NOT_FOUND), code_of_error(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(code_of_error((1u << (bits - 1)) | ERROR_FILE_NOT_FOUND),
+              (1u << (bits - 1)) | ERROR_FILE_NOT_FOUND);
 }
 
 // Above the platform, a failed open whose error number is 0 still leaves a

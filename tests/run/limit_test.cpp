@@ -102,6 +102,7 @@ const ManualCase read_only("a read-only file system");
 const ManualCase full("a full file system");
 const ManualCase no_inode("no free inode for a new `vorn.out`");
 const ManualCase no_descriptor("no descriptor left for `vorn.in` (`ulimit -n 3`)");
+const ManualCase few_descriptors("a limit of 8 open files (`ulimit -n 8`)");
 
 TEST(Run, StopsOnAReadOnlyFileSystem) {
     if (const std::string why = why_no_mount(); !why.empty()) {
@@ -179,6 +180,21 @@ TEST(Run, StopsWhenNoFileDescriptorIsLeft) {
              [&three_descriptors](const RunFolder& folder, Seen&) {
                  return folder.run(three_descriptors);
              });
+}
+
+// A few descriptors are enough for the program, and too few for Wine, which
+// fails before the program starts: its words are no run's to make again.
+TEST(Run, AFewDescriptorsAreEnoughForTheProgramAlone) {
+    if (!runner().launcher().empty() && !runner().under_wine()) {
+        GTEST_SKIP() << runner().launcher().front()
+                     << " needs descriptors of its own to start a program";
+    }
+    run_case(few_descriptors, [](const RunFolder&) {}, [](const RunFolder& folder, Seen&) {
+        return finish(folder.start([] {
+            const rlimit eight = {8, 8};
+            setrlimit(RLIMIT_NOFILE, &eight);
+        }));
+    });
 }
 
 }  // namespace

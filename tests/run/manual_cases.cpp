@@ -56,6 +56,7 @@ std::vector<std::string> parts_of(const std::string& result) {
 void expect_status(const std::string& status, const RunResult& result, const std::string& line) {
     static const std::regex stop(R"(^([0-9]+) at (0x[0-9A-F]{8})$)");
     static const std::regex alone(R"(^([0-9]+)$)");
+    static const std::regex either(R"(^([0-9]+) or ([0-9]+)$)");
     std::smatch parts;
     if (std::regex_match(status, parts, stop)) {
         expect_stop(result, std::stoi(parts[1]),
@@ -70,6 +71,11 @@ void expect_status(const std::string& status, const RunResult& result, const std
         if (code == 0) {
             EXPECT_EQ(result.standard_error, "") << line;
         }
+    } else if (std::regex_match(status, parts, either)) {
+        // One of two statuses, no report.
+        EXPECT_TRUE(result.status == std::stoi(parts[1]) || result.status == std::stoi(parts[2]))
+            << line << ": status " << result.status << ", " << result.standard_error;
+        EXPECT_EQ(result.standard_output, "") << line;
     } else {
         ADD_FAILURE() << "the result begins with no exit status that the tests read: " << line;
     }

@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
-#include <vector>
 
 #include "digits/digit_count.h"
 #include "report/check_locations.h"
@@ -31,16 +30,9 @@ inline constexpr int read_fault = 161;
 inline constexpr int general_failure = 162;
 }  // namespace code
 
-// Windows error numbers that Wine gives where the Linux program has a code
-// of its own, and the status of a Wine killed by SIGXFSZ (128 + 25).
+// The status of a Wine killed by SIGXFSZ (128 + 25).
 namespace wine {
-inline constexpr int directory_name_invalid = 267;  // a path through a file
-inline constexpr int disk_full = 112;               // no free inode
-inline constexpr int no_such_device = 433;          // a socket
-inline constexpr int cant_resolve_filename = 1921;  // a symbolic-link loop
 inline constexpr int killed_past_file_size_limit = 153;
-// Ctrl-C's STATUS_CONTROL_C_EXIT, 0xC000013A, as Linux keeps its low 8 bits.
-inline constexpr int interrupted = 58;
 }  // namespace wine
 
 // The items of the manual's list of codes, in its order.
@@ -108,52 +100,6 @@ inline constexpr char output_for_1_100[] = "19\r\n19\r\n10\r\n2\r\n1\r\n1\r\n0\r
 // A "vorn.out" that an earlier run or a user left, which a failing run must
 // leave as it is; its bytes are no run's output.
 inline constexpr char earlier_output[] = "earlier report\r\n";
-
-// Every figure of the manual's prose, section by section (each heading's own
-// text, without its subsections), in reading order, as the manual writes it:
-// the codes and locations above, the limits of a number (255 bytes, 32 bits,
-// 4294967295), the Windows images (x86, x86-64 and ARM64, and the loaders
-// that start them under Wine), the Windows errors 19 to 31 and their codes
-// 150 to 162, a new vorn.out's mode 0666, and Wine's own (153 under a
-// file-size limit, 112, 433 and 177, 1921 and 129, 267 and 11). The examples
-// of inputs and the transcripts are not here: the tests run them from the
-// manual's own text.
-struct SectionFigures {
-    const char* heading;
-    std::vector<std::string> figures;
-};
-
-inline const std::vector<SectionFigures> manual_figures = {
-    {"# NAME", {"3", "9", "0"}},
-    {"# SYNOPSIS", {}},
-    {"# DESCRIPTION", {"1",          "3",          "9", "0",           "3", "9", "0",           "3",
-                       "0",          "9",          "0", "3",           "9", "1", "32",          "0",
-                       "1",          "0",          "0", "-2147483647", "1", "1", "-2147483648", "1",
-                       "2147483647", "2147483647", "0", "2147483647",  "0"}},
-    {"# FILES", {}},
-    {"## vorn.in",
-     {"255", "255th", "16", "$", "10", "15", "32", "-$FFFFFFFF", "1", "-2147483648", "2147483647",
-      "4294967295", "32", "$FFFFFFFF", "-1", "106", "106", "0"}},
-    {"## vorn.out", {"0", "0", "0"}},
-    {"# EXIT STATUS",
-     {"0",          "2",          "3",          "4",   "5",          "101",        "106",
-      "150",        "161",        "162",        "2",   "3",          "4",          "5",
-      "150",        "162",        "19",         "31",  "0x00401010", "0x00401020", "0x00401030",
-      "0x00401040", "0x00401051", "0x00401057", "1",   "7",          "0x00401060", "0x00401000",
-      "106",        "106",        "161",        "106", "161",        "106",        "256"}},
-    {"# EXAMPLES", {}},
-    {"# NOTES", {}},
-    {"## Many runs at once", {"5", "5"}},
-    {"## POSIX systems", {"5", "60", "2", "5", "0666"}},
-    {"## Windows",
-     {"x86",    "x86", "64",     "ARM64",      "KERNEL32", "0",          "5",     "16",    "19",
-      "31",     "150", "162",    "32",         "5",        "0xC000013A", "5",     "x86",   "x86",
-      "64",     "64",  "wine64", "wine64",     "32",       "64",         "ARM64", "ARM64", "ARM64",
-      "8",      "0",   "58",     "0xC000013A", "8",        "0",          "0",     "64",    "1",
-      "wine64", "0",   "153",    "0",          "0",        "1",          "5",     "150",   "112",
-      "433",    "177", "106",    "0",          "0",        "1921",       "129",   "267",   "11"}},
-    {"# SEE ALSO", {"1", "2"}},
-};
 
 // The code the manual gives for a file call on a POSIX system failing with
 // this errno, where no other rule (a held lock, EIO of a read) applies.

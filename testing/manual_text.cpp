@@ -1,6 +1,5 @@
 #include "manual_text.h"
 
-#include <cctype>
 #include <regex>
 #include <sstream>
 
@@ -13,10 +12,6 @@ namespace {
 const std::regex& input_example_line() {
     static const std::regex line(R"(^- (`([^`]*)`|\(empty\)): ([^;]*);)");
     return line;
-}
-
-bool in_word(char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '$';
 }
 
 }  // namespace
@@ -41,6 +36,16 @@ std::string manual_section(const std::string& manual, const std::string& heading
         }
     }
     return text.substr(start + 1);
+}
+
+std::vector<std::string> stated_in(const std::string& heading, const std::string& pattern) {
+    const std::string text =
+        std::regex_replace(manual_section(manual_source(), heading), std::regex(R"(\s+)"), " ");
+    std::smatch parts;
+    if (!std::regex_search(text, parts, std::regex(pattern))) {
+        return {};
+    }
+    return {parts.begin() + 1, parts.end()};
 }
 
 std::vector<std::string> fenced_blocks(const std::string& text, const std::string& language) {
@@ -93,41 +98,6 @@ std::vector<CaseItem> case_items(const std::string& text) {
         }
     }
     return items;
-}
-
-std::vector<std::string> prose_figures(const std::string& text) {
-    std::string prose;
-    bool fenced = false;
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);) {
-        if (line.rfind("```", 0) == 0) {
-            fenced = !fenced;
-        } else if (!fenced && !std::regex_search(line, input_example_line())) {
-            prose += line + "\n";
-        }
-    }
-    std::vector<std::string> figures;
-    for (std::size_t at = 0; at < prose.size();) {
-        if (!in_word(prose[at])) {
-            ++at;
-            continue;
-        }
-        std::size_t end = at;
-        while (end < prose.size() && in_word(prose[end])) {
-            ++end;
-        }
-        std::string word = prose.substr(at, end - at);
-        const bool has_digit =
-            word.find_first_of("0123456789") != std::string::npos || word.front() == '$';
-        const bool signed_word =
-            at > 0 && prose[at - 1] == '-' &&
-            (at < 2 || std::isalnum(static_cast<unsigned char>(prose[at - 2])) == 0);
-        if (has_digit) {
-            figures.push_back(signed_word ? "-" + word : word);
-        }
-        at = end;
-    }
-    return figures;
 }
 
 }  // namespace vorn::testing

@@ -1,6 +1,6 @@
 // Reading the manual's Markdown source (man/vorn.1.md) as its tests need it:
-// a section, its lists, its shell transcripts, its examples of inputs and the
-// figures its prose states.
+// a section, the figures of one of its sentences, its lists, its shell
+// transcripts, its examples of inputs and its cases.
 #pragma once
 
 #include <string>
@@ -14,6 +14,11 @@ std::string manual_source();
 // The text from the heading line (such as "# EXIT STATUS") to the next
 // heading of the same level or above, or to the end.
 std::string manual_section(const std::string& manual, const std::string& heading);
+
+// The groups of the first match of the regular expression in the section,
+// its lines and indents joined by single spaces so that a sentence reads as
+// one line; none where the section says nothing like it.
+std::vector<std::string> stated_in(const std::string& heading, const std::string& pattern);
 
 // The bodies of the blocks fenced as ```LANGUAGE.
 std::vector<std::string> fenced_blocks(const std::string& text, const std::string& language);
@@ -45,10 +50,5 @@ struct CaseItem {
     std::string wine_result;
 };
 std::vector<CaseItem> case_items(const std::string& text);
-
-// Every figure of the prose, in reading order: each word that holds a digit,
-// or a hexadecimal pattern after '$', with a '-' before it kept where it is a
-// sign. Fenced blocks and the examples of inputs, which tests run, are left out.
-std::vector<std::string> prose_figures(const std::string& text);
 
 }  // namespace vorn::testing

@@ -24,24 +24,14 @@ namespace {
 
 using memory_platform::read_bounds;
 
-// The manual's section on "vorn.in", its line breaks and indents as spaces,
-// so that a sentence reads as one line.
-std::string input_rules() {
-    const std::string section =
-        testing::manual_section(testing::manual_source(), "## vorn.in");
-    return std::regex_replace(section, std::regex(R"(\s+)"), " ");
-}
-
-// The figures the sentence of the rules that matches `pattern` gives, as its
-// groups; a sentence that is not there fails the test.
+// The groups of the sentence of the rules for "vorn.in" that matches the
+// pattern; a sentence that is not there fails the test.
 std::vector<std::string> stated(const std::string& pattern) {
-    std::smatch parts;
-    const std::string rules = input_rules();
-    if (!std::regex_search(rules, parts, std::regex(pattern))) {
+    std::vector<std::string> parts = testing::stated_in("## vorn.in", pattern);
+    if (parts.empty()) {
         ADD_FAILURE() << "the manual's rules for vorn.in say nothing like: " << pattern;
-        return {};
     }
-    return {parts.begin() + 1, parts.end()};
+    return parts;
 }
 
 // The separators' names as the manual writes them.
@@ -52,8 +42,8 @@ const std::map<std::string, char> separator_names = {
 // after them, and holds the pipe open: the run waits for more exactly where
 // that separator does not end the numbers' line.
 TEST(ManualReading, TheNumbersLineEndsAtTheBytesTheManualNames) {
-    const std::vector<std::string> named =
-        stated(R"(The numbers' line ends at its first ([A-Z]+(?: or [A-Z]+)*) after the second number)");
+    const std::vector<std::string> named = stated(
+        R"(The numbers' line ends at its first ([A-Z]+(?: or [A-Z]+)*) after the second number)");
     ASSERT_EQ(named.size(), 1u);
     std::vector<char> line_ends;
     std::istringstream words(named[0]);
@@ -76,10 +66,12 @@ TEST(ManualReading, TheNumbersLineEndsAtTheBytesTheManualNames) {
         EXPECT_EQ(read_integer(), 100);
         skip_line();
         close_file();
-        const bool ends = std::find(line_ends.begin(), line_ends.end(), separator) != line_ends.end();
+        const bool ends =
+            std::find(line_ends.begin(), line_ends.end(), separator) != line_ends.end();
         EXPECT_EQ(memory_platform::reads_past_input() == 0, ends)
-            << name << (ends ? " ends the line, as the manual says, but the run waited for more"
-                             : " does not end the line, as the manual says, but the run ended it");
+            << name
+            << (ends ? " ends the line, as the manual says, but the run waited for more"
+                     : " does not end the line, as the manual says, but the run ended it");
         io_status = 0;
     }
 }
@@ -87,8 +79,8 @@ TEST(ManualReading, TheNumbersLineEndsAtTheBytesTheManualNames) {
 // A number as long as the manual allows reads whole; one byte more begins
 // the next number.
 TEST(ManualReading, ANumberIsAsLongAsTheManualSays) {
-    const std::vector<std::string> length =
-        stated(R"(A number is up to ([0-9]+) bytes .*\(bytes past the ([0-9]+)th begin the next number\))");
+    const std::vector<std::string> length = stated(
+        R"(A number is up to ([0-9]+) bytes .*\(bytes past the ([0-9]+)th begin the next number\))");
     ASSERT_EQ(length.size(), 2u);
     ASSERT_EQ(length[0], length[1]);
     const std::size_t bytes = std::stoul(length[0]);
@@ -100,7 +92,8 @@ TEST(ManualReading, ANumberIsAsLongAsTheManualSays) {
 
 // "`TEXT` is VALUE": the value each such example of the rules gives.
 TEST(ManualReading, EachPatternHasTheValueTheManualGives) {
-    const std::string rules = input_rules();
+    const std::string rules = std::regex_replace(
+        testing::manual_section(testing::manual_source(), "## vorn.in"), std::regex(R"(\s+)"), " ");
     const std::regex example(R"(`([^`]+)` is (-?[0-9]+))");
     int examples = 0;
     for (std::sregex_iterator at(rules.begin(), rules.end(), example), end; at != end; ++at) {
@@ -170,7 +163,9 @@ std::size_t reads_for_a_line_of(std::size_t bytes) {
     close_file();
     std::size_t reads = 0;
     for (const memory_platform::CallRecord& record : memory_platform::calls()) {
-        reads += record.call == memory_platform::Call::read;
+        if (record.call == memory_platform::Call::read) {
+            ++reads;
+        }
     }
     io_status = 0;
     return reads;
@@ -179,14 +174,10 @@ std::size_t reads_for_a_line_of(std::size_t bytes) {
 // A second read of a file is made only where its first bytes, as many as
 // the manual gives, do not hold the numbers' line.
 TEST(ManualReading, OneReadTakesAsMuchOfAFileAsTheManualSays) {
-    const std::string exit_status =
-        std::regex_replace(testing::manual_section(testing::manual_source(), "# EXIT STATUS"),
-                           std::regex(R"(\s+)"), " ");
-    std::smatch parts;
-    ASSERT_TRUE(std::regex_search(exit_status, parts,
-                                  std::regex(R"(in a file, one whose first ([0-9]+) bytes do not hold it)")))
-        << "the manual does not say when a second read is made";
-    const std::size_t bytes = std::stoul(parts[1]);
+    const std::vector<std::string> parts = testing::stated_in(
+        "# EXIT STATUS", R"(in a file, one whose first ([0-9]+) bytes do not hold it)");
+    ASSERT_EQ(parts.size(), 1u) << "the manual does not say when a second read is made";
+    const std::size_t bytes = std::stoul(parts[0]);
     EXPECT_EQ(reads_for_a_line_of(bytes), 1u);
     EXPECT_EQ(reads_for_a_line_of(bytes + 1), 2u);
 }

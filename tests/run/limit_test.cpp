@@ -39,8 +39,9 @@ const ManualCase no_room_at_all("a file-size limit of 0 (`ulimit -f 0`)");
 // file, the program's write kills Wine itself with SIGXFSZ, and the file
 // keeps what fit: the first bytes of the seven lines.
 TEST(Run, AFileSizeLimitIsAShortfall) {
-    run_case(no_room_at_all, [](const RunFolder&) {},
-             [](const RunFolder& folder, Seen&) { return folder.run(file_size_limit(0)); });
+    run_case(
+        no_room_at_all, [](const RunFolder&) {},
+        [](const RunFolder& folder, Seen&) { return folder.run(file_size_limit(0)); });
     if (runner().under_wine()) {
         for (const rlim_t limit : {rlim_t{16}}) {
             RunFolder folder;
@@ -176,10 +177,11 @@ TEST(Run, StopsWhenNoFileDescriptorIsLeft) {
                          << result.standard_error;
         }
     }
-    run_case(no_descriptor, [](const RunFolder&) {},
-             [&three_descriptors](const RunFolder& folder, Seen&) {
-                 return folder.run(three_descriptors);
-             });
+    run_case(
+        no_descriptor, [](const RunFolder&) {},
+        [&three_descriptors](const RunFolder& folder, Seen&) {
+            return folder.run(three_descriptors);
+        });
 }
 
 // A few descriptors are enough for the program, and too few for Wine, which
@@ -189,12 +191,14 @@ TEST(Run, AFewDescriptorsAreEnoughForTheProgramAlone) {
         GTEST_SKIP() << runner().launcher().front()
                      << " needs descriptors of its own to start a program";
     }
-    run_case(few_descriptors, [](const RunFolder&) {}, [](const RunFolder& folder, Seen&) {
-        return finish(folder.start([] {
-            const rlimit eight = {8, 8};
-            setrlimit(RLIMIT_NOFILE, &eight);
-        }));
-    });
+    run_case(
+        few_descriptors, [](const RunFolder&) {},
+        [](const RunFolder& folder, Seen&) {
+            return finish(folder.start([] {
+                const rlimit eight = {8, 8};
+                setrlimit(RLIMIT_NOFILE, &eight);
+            }));
+        });
 }
 
 }  // namespace

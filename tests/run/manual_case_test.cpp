@@ -19,7 +19,7 @@ namespace vorn::end_to_end {
 namespace {
 
 // Puts a link named `name` to `target` in the place of the file there.
-Arrange link(const char* name, std::string target) {
+Arrange link(const char* name, const std::string& target) {
     return [name, target](const RunFolder& folder) {
         fs::remove(folder / name);
         fs::create_symlink(target, folder / name);
@@ -126,8 +126,8 @@ TEST(ManualCases, EveryListedCodeAndLocationIsOneARunGives) {
         });
     };
     std::vector<std::string> codes;
-    for (const testing::KeyedItem& item : testing::keyed_items(
-             testing::manual_section(testing::manual_source(), "# EXIT STATUS"))) {
+    for (const testing::KeyedItem& item :
+         testing::keyed_items(testing::manual_section(testing::manual_source(), "# EXIT STATUS"))) {
         const bool is_location = item.first.rfind("0x", 0) == 0;
         if (!is_location) {
             codes.push_back(item.first);

@@ -196,4 +196,19 @@ void run_case(const ManualCase& manual_case, const RunFolder& folder, const Arra
     expect_as_stated(manual_case, result, folder, before, seen);
 }
 
+int wine_interrupted_status() {
+    const std::vector<std::string> status = testing::stated_in(
+        "## Windows",
+        R"(with exit status ([0-9]+) \((0x[0-9A-F]+) cut to its low ([0-9]+) bits\))");
+    if (status.size() != 3) {
+        ADD_FAILURE() << "the manual gives no exit status of an interrupted run under Wine";
+        return -1;
+    }
+    const unsigned long windows = std::stoul(status[1], nullptr, 16);
+    EXPECT_EQ(std::stoul(status[0]), windows % (1ul << std::stoul(status[2])))
+        << "the manual's status of an interrupted run is not " << status[1] << " cut to "
+        << status[2] << " bits";
+    return std::stoi(status[0]);
+}
+
 }  // namespace vorn::end_to_end

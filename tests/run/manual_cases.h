@@ -78,4 +78,9 @@ void run_case(const ManualCase& manual_case, const RunFolder& folder, const Arra
 // The same in a fresh folder.
 void run_case(const ManualCase& manual_case, const Arrange& arrange, const RunCase& run = {});
 
+// The exit status that the manual gives a run under Wine that Ctrl-C ends,
+// checked against the Windows status it says it is cut from; -1 where the
+// manual gives none.
+int wine_interrupted_status();
+
 }  // namespace vorn::end_to_end

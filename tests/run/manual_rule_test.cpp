@@ -16,29 +16,20 @@
 namespace vorn::end_to_end {
 namespace {
 
-// The DESCRIPTION, its lines joined into one.
-std::string description() {
-    return std::regex_replace(
-        testing::manual_section(testing::manual_source(), "# DESCRIPTION"), std::regex(R"(\s+)"),
-        " ");
-}
-
-// The groups of the first match of the pattern in the DESCRIPTION; a
+// The groups of the DESCRIPTION's sentence that matches the pattern; a
 // sentence that is not there fails the test.
 std::vector<std::string> stated(const std::string& pattern) {
-    std::smatch parts;
-    const std::string text = description();
-    if (!std::regex_search(text, parts, std::regex(pattern))) {
+    std::vector<std::string> parts = testing::stated_in("# DESCRIPTION", pattern);
+    if (parts.empty()) {
         ADD_FAILURE() << "the manual's DESCRIPTION says nothing like: " << pattern;
-        return {};
     }
-    return {parts.begin() + 1, parts.end()};
+    return parts;
 }
 
 // A count as the manual writes it in words, or 0.
 std::size_t number_word(const std::string& word) {
     static const std::map<std::string, std::size_t> words = {
-        {"one", 1}, {"two", 2},   {"three", 3}, {"four", 4},  {"five", 5},
+        {"one", 1}, {"two", 2},   {"three", 3}, {"four", 4}, {"five", 5},
         {"six", 6}, {"seven", 7}, {"eight", 8}, {"nine", 9}, {"ten", 10}};
     const auto found = words.find(word);
     return found == words.end() ? 0 : found->second;
@@ -90,7 +81,9 @@ TEST(ManualRules, EachLineCountsTheDigitsTheManualNames) {
             for (const int digit : sets[i]) {
                 all = all && decimal.find(static_cast<char>('0' + digit)) != std::string::npos;
             }
-            expected[i] += all;
+            if (all) {
+                ++expected[i];
+            }
         }
     }
     EXPECT_EQ(counts_for("0 " + std::to_string(last) + "\r\n"), expected);

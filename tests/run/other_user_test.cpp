@@ -71,8 +71,7 @@ private:
 
 const ManualCase unreadable_input("`vorn.in` that the user may not read");
 const ManualCase unwritable_output("`vorn.out` that the user may not write");
-const ManualCase unreadable_device(
-    "`vorn.in` a link to a block device that the user may not read");
+const ManualCase unreadable_device("`vorn.in` a link to a block device that the user may not read");
 
 // A block device of the system's that the user may not read, or none.
 std::optional<fs::path> unreadable_block_device() {
@@ -80,7 +79,8 @@ std::optional<fs::path> unreadable_block_device() {
     for (const fs::directory_entry& entry : fs::directory_iterator("/dev", ignored)) {
         struct stat device {};
         if (stat(entry.path().c_str(), &device) == 0 && S_ISBLK(device.st_mode) &&
-            (device.st_mode & S_IROTH) == 0 && (geteuid() == 0 || access(entry.path().c_str(), R_OK) != 0)) {
+            (device.st_mode & S_IROTH) == 0 &&
+            (geteuid() == 0 || access(entry.path().c_str(), R_OK) != 0)) {
             return entry.path();
         }
     }
@@ -114,7 +114,12 @@ TEST(Run, StopsOnAFileItMayNotOpen) {
     if (shared) {
         const RunFolder probe;
         fs::permissions(probe.path(), fs::perms::all);
-        if (finish(probe.start([&unprivileged] { unprivileged(); _exit(0); }, {}, shared->command()))
+        if (finish(probe.start(
+                       [&unprivileged] {
+                           unprivileged();
+                           _exit(0);
+                       },
+                       {}, shared->command()))
                 .status == status_no_program) {
             GTEST_SKIP() << "user 65534 cannot reach " << copy
                          << ": the temporary folder is closed to other users";

@@ -49,7 +49,8 @@ std::string wineserver_log() {
     if (!runner().under_wine() || (named == nullptr && prefix == nullptr)) {
         return "";
     }
-    return file_bytes(named != nullptr ? std::string(named) : std::string(prefix) + ".wineserver.log")
+    return file_bytes(named != nullptr ? std::string(named)
+                                       : std::string(prefix) + ".wineserver.log")
         .value_or("");
 }
 

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "manual_cases.h"
+#include "manual_text.h"
 #include "private_device.h"
 #include "runner.h"
 
@@ -133,7 +134,6 @@ TEST(Run, StopsOnBadInputWithoutTouchingTheOutput) {
     }
 }
 
-
 // Opens the file and takes an exclusive flock on it; gives the descriptor.
 int open_locked(const std::string& path) {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -224,14 +224,15 @@ TEST(Run, StopsWithoutTouchingAFileHeldElsewhere) {
         holders.push_back(Sharing::all);
     }
     for (const Sharing sharing : holders) {
-        for (const FileAndCase& c : {FileAndCase{"vorn.in", held_input},
-                                     FileAndCase{"vorn.out", held_output}}) {
+        for (const FileAndCase& c :
+             {FileAndCase{"vorn.in", held_input}, FileAndCase{"vorn.out", held_output}}) {
             SCOPED_TRACE(sharing == Sharing::all ? "held sharing it" : "held");
-            run_case(c.manual_case, [](const RunFolder&) {},
-                     [&c, sharing](const RunFolder& folder, Seen&) {
-                         const HeldFile held(folder, c.name, sharing);
-                         return folder.run();
-                     });
+            run_case(
+                c.manual_case, [](const RunFolder&) {},
+                [&c, sharing](const RunFolder& folder, Seen&) {
+                    const HeldFile held(folder, c.name, sharing);
+                    return folder.run();
+                });
         }
     }
 }
@@ -305,7 +306,7 @@ TEST(Run, AnInterruptWhileWaitingForTheInput) {
             continue;
         }
         EXPECT_TRUE(opened) << "the run never opened its input";
-        const int wine_status = signal == SIGINT ? documented::wine::interrupted : 0;
+        const int wine_status = signal == SIGINT ? wine_interrupted_status() : 0;
         EXPECT_EQ(result.status, runner().under_wine() ? wine_status : -signal)
             << "signal " << signal;
         EXPECT_EQ(result.standard_output, "") << "signal " << signal;
@@ -350,7 +351,7 @@ TEST(Run, AnInterruptNeverReportsSuccessWithoutTheLines) {
                         "signal meets some moments of a run; the case of an interrupt while it "
                         "waits for its input covers this image";
     }
-    const int interrupted = runner().under_wine() ? documented::wine::interrupted : -SIGINT;
+    const int interrupted = runner().under_wine() ? wine_interrupted_status() : -SIGINT;
     const fs::path program = runner().program_command.back();
     for (int moment = 0; moment < 40; ++moment) {
         RunFolder folder;
@@ -462,17 +463,16 @@ TEST(Run, AFifoAsTheInputWithoutAWriter) {
 TEST(Run, AFifoAsTheOutputWithoutAReader) {
     run_case(
         fifo_output,
-        [](const RunFolder& folder) {
-            ASSERT_EQ(mkfifo((folder / "vorn.out").c_str(), 0600), 0);
-        },
+        [](const RunFolder& folder) { ASSERT_EQ(mkfifo((folder / "vorn.out").c_str(), 0600), 0); },
         [](const RunFolder& folder, Seen& seen) {
             const Running running = folder.start();
             if (watch_for(running, [&] { return waits_for_partner(running.pid); })) {
                 seen.reader_got = file_bytes(folder / "vorn.out").value_or("");
                 return finish(running);
             }
-            const RunResult result = finish(running);
-            const int reader = open((folder / "vorn.out").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            RunResult result = finish(running);
+            const int reader =
+                open((folder / "vorn.out").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
             char bytes[64];
             for (ssize_t got = 0; reader >= 0 && (got = read(reader, bytes, sizeof bytes)) > 0;) {
                 seen.reader_got.append(bytes, static_cast<std::size_t>(got));
@@ -498,8 +498,9 @@ TEST(Run, AFolderRemovedWhileTheRunWaitsForItsInput) {
             const int writer = open((folder / "vorn.in").c_str(), O_RDWR | O_CLOEXEC);
             EXPECT_GE(writer, 0);
             const Running running = folder.start();
-            EXPECT_TRUE(watch_for(running, [&] { return reads_from(running.pid, folder / "vorn.in"); }))
-                << "the run did not open its input";
+            EXPECT_TRUE(watch_for(running, [&] {
+                return reads_from(running.pid, folder / "vorn.in");
+            })) << "the run did not open its input";
             fs::remove(folder / "vorn.in");
             EXPECT_TRUE(fs::remove(folder.path()));
             const std::string line = "1 100\r\n";
@@ -539,6 +540,10 @@ TEST(Run, ANewOutputTakesTheUmaskAndAnEarlierOneKeepsItsModeAndOwner) {
     if (runner().under_wine()) {
         GTEST_SKIP() << "under Wine the wineserver creates the files, with its own umask";
     }
+    const std::vector<std::string> mode = testing::stated_in(
+        "## POSIX systems", R"(A new `vorn.out` has mode (0[0-7]{3}) less the umask)");
+    ASSERT_EQ(mode.size(), 1u) << "the manual gives no mode of a new vorn.out";
+    const mode_t new_mode = static_cast<mode_t>(std::stoul(mode[0], nullptr, 8));
     // Made afresh, or as the target of a dangling link, through the second
     // open the program has for a name that is already there.
     for (const mode_t mask : {mode_t{022}, mode_t{077}}) {
@@ -551,7 +556,7 @@ TEST(Run, ANewOutputTakesTheUmaskAndAnEarlierOneKeepsItsModeAndOwner) {
             ASSERT_EQ(folder.run([mask] { umask(mask); }).status, 0);
             struct stat status {};
             ASSERT_EQ(stat((folder / "vorn.out").c_str(), &status), 0);
-            EXPECT_EQ(status.st_mode & 07777, 0666 & ~mask)
+            EXPECT_EQ(status.st_mode & 07777, new_mode & ~mask)
                 << "umask " << mask << (through_a_link ? ", a link's target" : "");
         }
     }
@@ -670,13 +675,14 @@ TEST(Run, WritesToADeviceThatAnotherProcessHasLocked) {
                     std::printf("%s is not locked: %s\n", system_device, why.c_str());
                 }
                 fs::remove(folder / "vorn.out");
-                fs::create_symlink(why.empty() ? fs::path(folder / "device") : fs::path(system_device),
-                                   folder / "vorn.out");
+                fs::create_symlink(
+                    why.empty() ? fs::path(folder / "device") : fs::path(system_device),
+                    folder / "vorn.out");
             },
             [](const RunFolder& folder, Seen&) {
                 const int locked =
                     fs::exists(folder / "device") ? open_locked((folder / "device").string()) : -1;
-                const RunResult result = folder.run();
+                RunResult result = folder.run();
                 if (locked >= 0) {
                     close(locked);
                 }
@@ -751,9 +757,11 @@ TEST(Run, WritesOverTheFirstBytesOfABlockDevice) {
     }
     run_case(
         block_device, folder,
-        [](const RunFolder& device_folder) { fs::rename(device_folder / "device", device_folder / "vorn.out"); },
+        [](const RunFolder& device_folder) {
+            fs::rename(device_folder / "device", device_folder / "vorn.out");
+        },
         [&device](const RunFolder& device_folder, Seen& seen) {
-            const RunResult result = device_folder.run();
+            RunResult result = device_folder.run();
             seen.device_bytes = device.first_bytes(64);
             return result;
         });

@@ -173,7 +173,8 @@ TEST(SystemCalls, AFailingCreateOnDescriptor0EndsAsAnyOther) {
 const ManualCase read_fault(
     "`vorn.in` of `1`, 300 blanks and `100` whose second read fails with an I/O error, on Linux");
 const ManualCase close_fault("a close of `vorn.out` that fails with an I/O error, on Linux");
-const ManualCase seventh_line_fault("`vorn.out` a link to `/dev/null` whose seventh write fails, on Linux");
+const ManualCase seventh_line_fault(
+    "`vorn.out` a link to `/dev/null` whose seventh write fails, on Linux");
 const ManualCase killed_after_truncation(
     "a run killed between the truncation of an earlier `vorn.out` and its write, on Linux");
 
@@ -189,7 +190,8 @@ void run_traced_case(const ManualCase& manual_case, const Arrange& arrange, Purp
         if (call.purpose != purpose || ++seen != which) {
             continue;
         }
-        const std::string injection = call.name + ":" + fault + ":when=" + std::to_string(call.turn);
+        const std::string injection =
+            call.name + ":" + fault + ":when=" + std::to_string(call.turn);
         SCOPED_TRACE(injection + " at " + call.line);
         run_case(manual_case, arrange, [&injection](const RunFolder& folder, Seen&) {
             return finish(folder.start(no_leak_check, {}, under_strace("/dev/null", {injection})));
@@ -214,7 +216,8 @@ TEST(SystemCalls, TheManualsCasesOfAFailingCall) {
             write_file(folder / "vorn.in", "1" + std::string(300, ' ') + "100\r\n");
         },
         Purpose::read_input, 2, "error=EIO");
-    run_traced_case(close_fault, [](const RunFolder&) {}, Purpose::close_output, 1, "error=EIO");
+    run_traced_case(
+        close_fault, [](const RunFolder&) {}, Purpose::close_output, 1, "error=EIO");
     run_traced_case(
         seventh_line_fault,
         [](const RunFolder& folder) {

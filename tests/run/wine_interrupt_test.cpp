@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "manual_cases.h"
 #include "runner.h"
 
 namespace vorn::end_to_end {
@@ -90,7 +91,7 @@ TEST(WineInterrupt, AtEachFileCallTheRunEndsAsAnInterruptedOne) {
         } else {
             // Wine may die of SIGSEGV instead, as it ends the threads of a
             // run that its interrupt meets at its end.
-            EXPECT_TRUE(result.status == documented::wine::interrupted || result.status == -SIGSEGV)
+            EXPECT_TRUE(result.status == wine_interrupted_status() || result.status == -SIGSEGV)
                 << at << ": status " << result.status << ", " << result.standard_error;
             EXPECT_TRUE(left == earlier_output || left.empty() || left == output_for_1_100)
                 << at << ": vorn.out holds \"" << left << "\"";

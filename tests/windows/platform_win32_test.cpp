@@ -168,7 +168,8 @@ TEST_F(Win32Platform, MapsTheErrorNumbersAsTheManualSays) {
     std::smatch own;
     ASSERT_TRUE(std::regex_search(
         manual, own,
-        std::regex(R"(\(([0-9]+) file not found, ([0-9]+) path not found, ([0-9]+) too many open files, ([0-9]+) access denied, ([0-9]+) to ([0-9]+) the errors ([0-9]+) to ([0-9]+)\))")))
+        std::regex(
+            R"(\(([0-9]+) file not found, ([0-9]+) path not found, ([0-9]+) too many open files, ([0-9]+) access denied, ([0-9]+) to ([0-9]+) the errors ([0-9]+) to ([0-9]+)\))")))
         << "the manual gives no Windows numbers of its codes";
     const DWORD named[] = {ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, ERROR_TOO_MANY_OPEN_FILES,
                            ERROR_ACCESS_DENIED};
@@ -184,7 +185,8 @@ TEST_F(Win32Platform, MapsTheErrorNumbersAsTheManualSays) {
     std::smatch mapped;
     ASSERT_TRUE(std::regex_search(
         manual, mapped,
-        std::regex(R"(its low ([0-9]+) bits\), except that the errors ([0-9]+) to ([0-9]+) \(write protect to general failure\) become ([0-9]+) to ([0-9]+) and a sharing violation \(([0-9]+)\) becomes ([0-9]+))")))
+        std::regex(
+            R"(its low ([0-9]+) bits\), except that the errors ([0-9]+) to ([0-9]+) \(write protect to general failure\) become ([0-9]+) to ([0-9]+) and a sharing violation \(([0-9]+)\) becomes ([0-9]+))")))
         << "the manual does not say how the Windows section maps error numbers";
     const unsigned bits = std::stoul(mapped[1]);
     const DWORD first = std::stoul(mapped[2]);
@@ -198,7 +200,8 @@ TEST_F(Win32Platform, MapsTheErrorNumbersAsTheManualSays) {
     EXPECT_EQ(std::stoul(mapped[6]), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
     EXPECT_EQ(code_of_error(ERROR_SHARING_VIOLATION), std::stoul(mapped[7]));
     // Above the low bits, nothing counts; within them, every bit does.
-    EXPECT_EQ(code_of_error((1u << bits) | ERROR_FILE_NOT_FOUND), code_of_error(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(code_of_error((1u << bits) | ERROR_FILE_NOT_FOUND),
+              code_of_error(ERROR_FILE_NOT_FOUND));
     EXPECT_EQ(code_of_error((1u << (bits - 1)) | ERROR_FILE_NOT_FOUND),
               (1u << (bits - 1)) | ERROR_FILE_NOT_FOUND);
 }

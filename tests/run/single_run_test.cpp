@@ -430,6 +430,12 @@ int writer_once_awaited(const Running& running, const fs::path& fifo) {
     return writer;
 }
 
+// Puts a FIFO in the place of "vorn.in".
+void fifo_as_input(const RunFolder& folder) {
+    fs::remove(folder / "vorn.in");
+    ASSERT_EQ(mkfifo((folder / "vorn.in").c_str(), 0600), 0);
+}
+
 const ManualCase fifo_input("`vorn.in` a FIFO without a writer");
 const ManualCase fifo_output("`vorn.out` a FIFO without a reader");
 const ManualCase folder_removed("the current folder removed while the run waits for its input");
@@ -438,23 +444,16 @@ const ManualCase folder_removed("the current folder removed while the run waits 
 // finds the FIFO's reader only once the run is in its open, which waits for
 // a writer: the test writes the line as soon as it can open.
 TEST(Run, AFifoAsTheInputWithoutAWriter) {
-    run_case(
-        fifo_input,
-        [](const RunFolder& folder) {
-            fs::remove(folder / "vorn.in");
-            ASSERT_EQ(mkfifo((folder / "vorn.in").c_str(), 0600), 0);
-        },
-        [](const RunFolder& folder, Seen&) {
-            const Running running = folder.start();
-            const int writer = writer_once_awaited(running, folder / "vorn.in");
-            if (writer >= 0) {
-                const std::string line = "1 100\r\n";
-                EXPECT_EQ(write(writer, line.data(), line.size()),
-                          static_cast<ssize_t>(line.size()));
-                close(writer);
-            }
-            return finish(running);
-        });
+    run_case(fifo_input, fifo_as_input, [](const RunFolder& folder, Seen&) {
+        const Running running = folder.start();
+        const int writer = writer_once_awaited(running, folder / "vorn.in");
+        if (writer >= 0) {
+            const std::string line = "1 100\r\n";
+            EXPECT_EQ(write(writer, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+            close(writer);
+        }
+        return finish(running);
+    });
 }
 
 // A FIFO as "vorn.out" without a reader. A reader opens it once the run
@@ -487,27 +486,20 @@ TEST(Run, AFifoAsTheOutputWithoutAReader) {
 // reads from the FIFO, and then the line is written, so that the run goes
 // on to create "vorn.out" in a folder that no longer exists.
 TEST(Run, AFolderRemovedWhileTheRunWaitsForItsInput) {
-    run_case(
-        folder_removed,
-        [](const RunFolder& folder) {
-            fs::remove(folder / "vorn.in");
-            ASSERT_EQ(mkfifo((folder / "vorn.in").c_str(), 0600), 0);
-        },
-        [](const RunFolder& folder, Seen&) {
-            // Read and write, so that this open does not wait for a reader.
-            const int writer = open((folder / "vorn.in").c_str(), O_RDWR | O_CLOEXEC);
-            EXPECT_GE(writer, 0);
-            const Running running = folder.start();
-            EXPECT_TRUE(watch_for(running, [&] {
-                return reads_from(running.pid, folder / "vorn.in");
-            })) << "the run did not open its input";
-            fs::remove(folder / "vorn.in");
-            EXPECT_TRUE(fs::remove(folder.path()));
-            const std::string line = "1 100\r\n";
-            EXPECT_EQ(write(writer, line.data(), line.size()), static_cast<ssize_t>(line.size()));
-            close(writer);
-            return finish(running);
-        });
+    run_case(folder_removed, fifo_as_input, [](const RunFolder& folder, Seen&) {
+        // Read and write, so that this open does not wait for a reader.
+        const int writer = open((folder / "vorn.in").c_str(), O_RDWR | O_CLOEXEC);
+        EXPECT_GE(writer, 0);
+        const Running running = folder.start();
+        EXPECT_TRUE(watch_for(running, [&] { return reads_from(running.pid, folder / "vorn.in"); }))
+            << "the run did not open its input";
+        fs::remove(folder / "vorn.in");
+        EXPECT_TRUE(fs::remove(folder.path()));
+        const std::string line = "1 100\r\n";
+        EXPECT_EQ(write(writer, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+        close(writer);
+        return finish(running);
+    });
 }
 
 const ManualCase input_socket("`vorn.in` a socket");

@@ -440,13 +440,16 @@ const ManualCase fifo_input("`vorn.in` a FIFO without a writer");
 const ManualCase fifo_output("`vorn.out` a FIFO without a reader");
 const ManualCase folder_removed("the current folder removed while the run waits for its input");
 
-// A FIFO as "vorn.in" without a writer. A writer that opens without waiting
-// finds the FIFO's reader only once the run is in its open, which waits for
-// a writer: the test writes the line as soon as it can open.
+// A FIFO as "vorn.in" without a writer. A writer comes only once the run
+// waits in its open for one, and then writes the line; a run that does not
+// wait (Wine's) never has a writer, which, coming while Wine has the FIFO
+// open, could hand it the line.
 TEST(Run, AFifoAsTheInputWithoutAWriter) {
     run_case(fifo_input, fifo_as_input, [](const RunFolder& folder, Seen&) {
         const Running running = folder.start();
-        const int writer = writer_once_awaited(running, folder / "vorn.in");
+        const int writer = watch_for(running, [&] { return waits_for_partner(running.pid); })
+                               ? writer_once_awaited(running, folder / "vorn.in")
+                               : -1;
         if (writer >= 0) {
             const std::string line = "1 100\r\n";
             EXPECT_EQ(write(writer, line.data(), line.size()), static_cast<ssize_t>(line.size()));

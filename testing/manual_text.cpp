@@ -38,14 +38,17 @@ std::string manual_section(const std::string& manual, const std::string& heading
     return text.substr(start + 1);
 }
 
-std::vector<std::string> stated_in(const std::string& heading, const std::string& pattern) {
-    const std::string text =
-        std::regex_replace(manual_section(manual_source(), heading), std::regex(R"(\s+)"), " ");
+std::vector<std::string> stated(const std::string& text, const std::string& pattern) {
+    const std::string joined = std::regex_replace(text, std::regex(R"(\s+)"), " ");
     std::smatch parts;
-    if (!std::regex_search(text, parts, std::regex(pattern))) {
+    if (!std::regex_search(joined, parts, std::regex(pattern))) {
         return {};
     }
     return {parts.begin() + 1, parts.end()};
+}
+
+std::vector<std::string> stated_in(const std::string& heading, const std::string& pattern) {
+    return stated(manual_section(manual_source(), heading), pattern);
 }
 
 std::vector<std::string> fenced_blocks(const std::string& text, const std::string& language) {

@@ -15,9 +15,11 @@ std::string manual_source();
 // heading of the same level or above, or to the end.
 std::string manual_section(const std::string& manual, const std::string& heading);
 
-// The groups of the first match of the regular expression in the section,
-// its lines and indents joined by single spaces so that a sentence reads as
-// one line; none where the section says nothing like it.
+// The groups of the first match of the regular expression in the text, its
+// lines and indents joined by single spaces so that a sentence reads as one
+// line; none where the text says nothing like it.
+std::vector<std::string> stated(const std::string& text, const std::string& pattern);
+// The same in the manual's section under the heading.
 std::vector<std::string> stated_in(const std::string& heading, const std::string& pattern);
 
 // The bodies of the blocks fenced as ```LANGUAGE.

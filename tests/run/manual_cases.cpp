@@ -211,4 +211,14 @@ int wine_interrupted_status() {
     return std::stoi(status[0]);
 }
 
+int wine_quit_status() {
+    const std::vector<std::string> status = testing::stated_in(
+        "## Windows", R"(`kill -QUIT` ends the run with ([0-9]+) and no report)");
+    if (status.size() != 1) {
+        ADD_FAILURE() << "the manual gives no exit status of a run under Wine that SIGQUIT ends";
+        return -1;
+    }
+    return std::stoi(status[0]);
+}
+
 }  // namespace vorn::end_to_end

@@ -82,5 +82,7 @@ void run_case(const ManualCase& manual_case, const Arrange& arrange, const RunCa
 // checked against the Windows status it says it is cut from; -1 where the
 // manual gives none.
 int wine_interrupted_status();
+// The same for a run under Wine that SIGQUIT ends.
+int wine_quit_status();
 
 }  // namespace vorn::end_to_end

@@ -306,7 +306,7 @@ TEST(Run, AnInterruptWhileWaitingForTheInput) {
             continue;
         }
         EXPECT_TRUE(opened) << "the run never opened its input";
-        const int wine_status = signal == SIGINT ? wine_interrupted_status() : 0;
+        const int wine_status = signal == SIGINT ? wine_interrupted_status() : wine_quit_status();
         EXPECT_EQ(result.status, runner().under_wine() ? wine_status : -signal)
             << "signal " << signal;
         EXPECT_EQ(result.standard_output, "") << "signal " << signal;

@@ -81,16 +81,7 @@ void expect_status(const std::string& status, const RunResult& result, const std
     }
 }
 
-}  // namespace
-
-ManualCase::ManualCase(const char* condition) : condition_(condition) {
-    registry().emplace_back(condition);
-}
-
-const std::vector<std::string>& named_cases() {
-    return registry();
-}
-
+// A file's kind and content as FilesBefore tells it.
 std::string file_state(const fs::path& path) {
     std::error_code error;
     const fs::file_status status = fs::symlink_status(path, error);
@@ -107,9 +98,24 @@ std::string file_state(const fs::path& path) {
     }
 }
 
+// What the run may change, as it was before the run: "vorn.in" and
+// "vorn.out", each told by its kind and its bytes or its link's target.
+class FilesBefore {
+public:
+    explicit FilesBefore(const RunFolder& folder);
+    const std::string& input() const { return input_; }
+    const std::string& output() const { return output_; }
+
+private:
+    std::string input_;
+    std::string output_;
+};
+
 FilesBefore::FilesBefore(const RunFolder& folder)
     : input_(file_state(folder / "vorn.in")), output_(file_state(folder / "vorn.out")) {}
 
+// Whether the manual says that "vorn.out" stays as it was in the case on the
+// platform under test: an earlier file is then put there to be kept.
 bool wants_earlier_output(const ManualCase& manual_case) {
     const std::optional<testing::CaseItem> item = item_for(manual_case.condition());
     if (!item) {
@@ -121,6 +127,10 @@ bool wants_earlier_output(const ManualCase& manual_case) {
     });
 }
 
+// Holds the run to what the manual says of the case on the platform under
+// test: its status and report (or its status alone, with no report), and
+// each thing it says is left. "vorn.in" must be left as it was unless the
+// manual says otherwise.
 void expect_as_stated(const ManualCase& manual_case, const RunResult& result,
                       const RunFolder& folder, const FilesBefore& before, const Seen& seen) {
     const std::optional<testing::CaseItem> item = item_for(manual_case.condition());
@@ -171,6 +181,16 @@ void expect_as_stated(const ManualCase& manual_case, const RunResult& result,
     if (!input_written && fs::exists(folder.path())) {
         EXPECT_EQ(file_state(folder / "vorn.in"), before.input()) << line << ": vorn.in";
     }
+}
+
+}  // namespace
+
+ManualCase::ManualCase(const char* condition) : condition_(condition) {
+    registry().emplace_back(condition);
+}
+
+const std::vector<std::string>& named_cases() {
+    return registry();
 }
 
 void run_case(const ManualCase& manual_case, const Arrange& arrange, const RunCase& run) {

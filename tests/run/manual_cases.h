@@ -29,22 +29,6 @@ private:
 // The conditions of every case a test names.
 const std::vector<std::string>& named_cases();
 
-// What the run may change, as it was before the run: "vorn.in" and
-// "vorn.out", each told by its kind and its bytes or its link's target.
-class FilesBefore {
-public:
-    explicit FilesBefore(const RunFolder& folder);
-    const std::string& input() const { return input_; }
-    const std::string& output() const { return output_; }
-
-private:
-    std::string input_;
-    std::string output_;
-};
-
-// A file's kind and content as FilesBefore tells it.
-std::string file_state(const fs::path& path);
-
 // What a case saw beyond the files: the bytes a FIFO's reader got, a
 // device's first bytes, and what the wineserver said during the run.
 struct Seen {
@@ -52,17 +36,6 @@ struct Seen {
     std::string device_bytes;
     std::string wineserver_said;
 };
-
-// Whether the manual says that "vorn.out" stays as it was in the case on the
-// platform under test: an earlier file is then put there to be kept.
-bool wants_earlier_output(const ManualCase& manual_case);
-
-// Holds the run to what the manual says of the case on the platform under
-// test: its status and report (or its status alone, with no report), and
-// each thing it says is left. "vorn.in" must be left as it was unless the
-// manual says otherwise.
-void expect_as_stated(const ManualCase& manual_case, const RunResult& result,
-                      const RunFolder& folder, const FilesBefore& before, const Seen& seen = {});
 
 // A case's arrangement of its folder, and its run, which may act while the
 // program runs and tell what it saw: by default the plain run.

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "manual_text.h"
 #include "runner.h"
 
 namespace vorn::end_to_end {
@@ -63,6 +64,11 @@ TEST(Concurrent, ARunThatLosesTheLockLeavesTheWinnersFile) {
 // the moment all have been forked. Every run succeeds or stops with 5 where a
 // file is held, and the folder ends with the report and nothing else.
 TEST(Concurrent, ManyRunsAtOnceLoseNoResult) {
+    const std::vector<std::string> held = testing::stated_in(
+        "## Many runs at once",
+        R"(finds a file held by another run and stops with code ([0-9]+) at the check after opening `vorn.in` or creating `vorn.out`)");
+    ASSERT_EQ(held.size(), 1u) << "the manual does not say how a run that finds a file held stops";
+    const int held_code = std::stoi(held[0]);
     const bool under_wine = runner().under_wine();
     const int rounds = under_wine ? 6 : 16;
     const std::size_t runs_per_round = under_wine ? 8 : 12;
@@ -101,11 +107,11 @@ TEST(Concurrent, ManyRunsAtOnceLoseNoResult) {
                 continue;
             }
             ++held_elsewhere;
-            EXPECT_EQ(result.status, code::access_denied) << what;
+            EXPECT_EQ(result.status, held_code) << what;
             EXPECT_TRUE(result.standard_output ==
-                            documented::stop_report(code::access_denied, location::open_input) ||
+                            documented::stop_report(held_code, location::open_input) ||
                         result.standard_output ==
-                            documented::stop_report(code::access_denied, location::create_output))
+                            documented::stop_report(held_code, location::create_output))
                 << what << ": " << result.standard_output;
         }
         EXPECT_EQ(file_bytes(folder / "vorn.out"), output_for_1_100) << "round " << round;

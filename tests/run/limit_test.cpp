@@ -43,19 +43,17 @@ TEST(Run, AFileSizeLimitIsAShortfall) {
         no_room_at_all, [](const RunFolder&) {},
         [](const RunFolder& folder, Seen&) { return folder.run(file_size_limit(0)); });
     if (runner().under_wine()) {
-        for (const rlim_t limit : {rlim_t{16}}) {
-            RunFolder folder;
-            write_file(folder / "vorn.in", "1 100\r\n");
-            write_file(folder / "vorn.out", earlier_output);
-            const RunResult result = folder.run(file_size_limit(limit));
-            // A shell gives 128 plus the number of the signal that ended it.
-            EXPECT_EQ(128 - result.status, documented::wine::killed_past_file_size_limit)
-                << "limit " << limit;
-            EXPECT_EQ(result.standard_output, "") << "limit " << limit;
-            EXPECT_EQ(file_bytes(folder / "vorn.out"),
-                      std::string(output_for_1_100).substr(0, static_cast<std::size_t>(limit)))
-                << "limit " << limit;
-        }
+        // A limit within the lines: the file keeps the bytes that fit.
+        const rlim_t limit = 16;
+        RunFolder folder;
+        write_file(folder / "vorn.in", "1 100\r\n");
+        write_file(folder / "vorn.out", earlier_output);
+        const RunResult result = folder.run(file_size_limit(limit));
+        // A shell gives 128 plus the number of the signal that ended it.
+        EXPECT_EQ(128 - result.status, documented::wine::killed_past_file_size_limit);
+        EXPECT_EQ(result.standard_output, "");
+        EXPECT_EQ(file_bytes(folder / "vorn.out"),
+                  std::string(output_for_1_100).substr(0, static_cast<std::size_t>(limit)));
         return;
     }
     // An earlier report is emptied as well.

@@ -16,8 +16,12 @@ const std::regex& input_example_line() {
 
 }  // namespace
 
+std::string source_file(const std::string& path) {
+    return file_bytes(std::string(VORN_SOURCE_DIR) + "/" + path).value_or("");
+}
+
 std::string manual_source() {
-    return file_bytes(std::string(VORN_SOURCE_DIR) + "/man/vorn.1.md").value_or("");
+    return source_file("man/vorn.1.md");
 }
 
 std::string manual_section(const std::string& manual, const std::string& heading) {

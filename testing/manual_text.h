@@ -8,6 +8,9 @@
 
 namespace vorn::testing {
 
+// A file of the source tree, by its path there; empty where it is missing.
+std::string source_file(const std::string& path);
+
 // The manual's text, read from the source tree.
 std::string manual_source();
 

@@ -16,10 +16,7 @@ namespace {
 
 namespace documented = vorn::documented;
 using vorn::testing::KeyedItem;
-
-std::string source_file(const char* name) {
-    return vorn::testing::file_bytes(std::string(VORN_SOURCE_DIR) + "/" + name).value_or("");
-}
+using vorn::testing::source_file;
 
 TEST(Documented, TheManualListsHoldExactlyTheCodesAndLocations) {
     const std::string exit_status =

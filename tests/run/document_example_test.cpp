@@ -21,9 +21,7 @@
 namespace vorn::end_to_end {
 namespace {
 
-std::string source_file(const char* name) {
-    return file_bytes(fs::path(VORN_SOURCE_DIR) / name).value_or("");
-}
+using testing::source_file;
 
 // The page that each Windows zip holds as README.txt.
 constexpr char windows_page[] = "packaging/windows/README.txt";

@@ -153,12 +153,21 @@ TEST(Run, StopsWhenNoInodeIsLeftForTheOutput) {
     });
 }
 
+// Why a limit on descriptors meets something before the program here, or
+// empty: an emulator needs descriptors of its own, which the cases do not
+// state; what Wine meets, they do.
+std::string why_no_descriptor_limit() {
+    if (runner().launcher().empty() || runner().under_wine()) {
+        return "";
+    }
+    return runner().launcher().front() + " needs descriptors of its own to start a program";
+}
+
 // Standard input, output and error take the only three descriptors. Under
 // Wine the system cannot load Wine itself.
 TEST(Run, StopsWhenNoFileDescriptorIsLeft) {
-    if (!runner().launcher().empty() && !runner().under_wine()) {
-        GTEST_SKIP() << runner().launcher().front()
-                     << " needs descriptors of its own to start a program";
+    if (const std::string why = why_no_descriptor_limit(); !why.empty()) {
+        GTEST_SKIP() << why;
     }
     const ChildSetUp three_descriptors = [] {
         const rlimit three = {3, 3};
@@ -185,9 +194,8 @@ TEST(Run, StopsWhenNoFileDescriptorIsLeft) {
 // A few descriptors are enough for the program, and too few for Wine, which
 // fails before the program starts: its words are no run's to make again.
 TEST(Run, AFewDescriptorsAreEnoughForTheProgramAlone) {
-    if (!runner().launcher().empty() && !runner().under_wine()) {
-        GTEST_SKIP() << runner().launcher().front()
-                     << " needs descriptors of its own to start a program";
+    if (const std::string why = why_no_descriptor_limit(); !why.empty()) {
+        GTEST_SKIP() << why;
     }
     run_case(
         few_descriptors, [](const RunFolder&) {},

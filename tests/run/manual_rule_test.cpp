@@ -33,10 +33,6 @@ std::string description() {
     return testing::manual_section(testing::manual_source(), "# DESCRIPTION");
 }
 
-std::string source_file(const char* name) {
-    return file_bytes(std::string(VORN_SOURCE_DIR) + "/" + name).value_or("");
-}
-
 // Each document that says what a run writes, with its text: the manual's
 // DESCRIPTION first, then the pages that repeat it for their readers.
 struct Document {
@@ -45,8 +41,8 @@ struct Document {
 };
 std::vector<Document> documents_of_the_run() {
     return {{"the manual's DESCRIPTION", description()},
-            {"README.md", source_file("README.md")},
-            {"packaging/windows/README.txt", source_file("packaging/windows/README.txt")}};
+            {"README.md", testing::source_file("README.md")},
+            {"packaging/windows/README.txt", testing::source_file("packaging/windows/README.txt")}};
 }
 
 // A line end as the documents name it.

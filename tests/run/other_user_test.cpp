@@ -129,13 +129,17 @@ TEST(Run, StopsOnAFileItMayNotOpen) {
         fs::permissions(folder.path(), fs::perms::all);
         return shared ? finish(folder.start(unprivileged, {}, shared->command())) : folder.run();
     };
-    // Readable to all whatever the umask, but for the case's own file.
-    const auto readable_but = [](const char* name, fs::perms permissions) {
-        return [name, permissions](const RunFolder& folder) {
-            for (const char* file : {"vorn.in", "vorn.out"}) {
-                fs::permissions(folder / file, fs::perms::owner_read | fs::perms::owner_write |
-                                                   fs::perms::group_read | fs::perms::others_read);
-            }
+    // Readable to all whatever the umask.
+    const auto readable_to_all = [](const RunFolder& folder) {
+        for (const char* file : {"vorn.in", "vorn.out"}) {
+            fs::permissions(folder / file, fs::perms::owner_read | fs::perms::owner_write |
+                                               fs::perms::group_read | fs::perms::others_read);
+        }
+    };
+    // The same, but for the case's own file.
+    const auto readable_but = [&readable_to_all](const char* name, fs::perms permissions) {
+        return [&readable_to_all, name, permissions](const RunFolder& folder) {
+            readable_to_all(folder);
             fs::permissions(folder / name, permissions);
         };
     };
@@ -150,9 +154,8 @@ TEST(Run, StopsOnAFileItMayNotOpen) {
     }
     run_case(
         unreadable_device,
-        [&device, &readable_but](const RunFolder& folder) {
-            readable_but("vorn.out", fs::perms::owner_read | fs::perms::owner_write |
-                                         fs::perms::group_read | fs::perms::others_read)(folder);
+        [&device, &readable_to_all](const RunFolder& folder) {
+            readable_to_all(folder);
             fs::remove(folder / "vorn.in");
             fs::create_symlink(*device, folder / "vorn.in");
         },
